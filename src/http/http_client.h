@@ -1,0 +1,48 @@
+// The blocking HTTP client the main window owns as IdHTTP1.
+//
+// Plain HTTP/1.1 and HTTP/1.0 over TCP: page requests (GetPage) and form posts (PostForm)
+// with fixed headers, the caller's raw header lines, a cookie store, redirects and
+// connection reuse. Every failure raises vkprobe::Error with the text the user sees.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vkprobe::http {
+
+// The caller's raw header lines, sent with every exchange in list order.
+class HeaderLines {
+ public:
+  void Clear();
+  // Replaces the lines by `text` split at CR, LF or CR LF.
+  void SetText(std::string_view text);
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+class HttpClient {
+ public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  HeaderLines CustomHeaders;
+
+  // GET over HTTP/1.1; the body of the final answer, byte for byte.
+  std::string GetPage(const std::string& url);
+  // POST over HTTP/1.0 of `lines` as a form; rewrites each line's value to its encoded form.
+  std::string PostForm(const std::string& url, std::vector<std::string>& lines);
+  // Closes the open connection, if any.
+  void Disconnect();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vkprobe::http
