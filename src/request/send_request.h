@@ -1,0 +1,28 @@
+// The send button's exchange, apart from the window: session cookie line, assembly,
+// the user's look at the sorted lines, signing, the form post and the answer's conversion.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "http/http_client.h"
+#include "settings.h"
+
+namespace vkprobe::request {
+
+// The header line that carries the session to the service.
+std::string SessionCookieLine(const std::string& session_id);
+
+// The message dialog's text for the sorted lines: each line followed by CR LF.
+std::string LinesDialogText(const std::vector<std::string>& sorted_lines);
+
+// Runs one signed API call and returns the answer as 8-bit text. `show_lines` gets the
+// dialog text before signing and returns when the user has closed the dialog.
+// Leaves the connection open: the caller disconnects once the answer is shown.
+std::string SendSignedRequest(http::HttpClient& client, const Settings& settings,
+                              const std::string& session_id, const std::string& user_id,
+                              const std::vector<std::string>& user_lines,
+                              const std::function<void(const std::string&)>& show_lines);
+
+}  // namespace vkprobe::request
