@@ -1,0 +1,147 @@
+// vkprobe-sandbox: the service's side of every exchange, on 127.0.0.1 only.
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "api.h"
+#include "form.h"
+#include "options.h"
+#include "pages.h"
+#include "sessions.h"
+
+namespace vkprobe::sandbox {
+namespace {
+
+constexpr char kHost[] = "127.0.0.1";
+constexpr size_t kSessionLength = 64;
+constexpr size_t kShortSessionLength = 32;
+constexpr char kHtml[] = "text/html; charset=utf-8";
+constexpr char kJson[] = "application/json; charset=utf-8";
+
+// What the handler did, for the one log line the logger writes after every request; the
+// logger runs on the handler's thread. Never holds a secret or a session id.
+thread_local std::string outcome;
+
+void Log(const httplib::Request& req, const httplib::Response& res) {
+  const std::string line = req.method + " " + req.path + " " + std::to_string(res.status) + " " +
+                           (outcome.empty() ? "-" : outcome) + "\n";
+  std::fputs(line.c_str(), stderr);
+  outcome.clear();
+}
+
+class Service {
+ public:
+  explicit Service(const Options& options)
+      : options_(options), account_{options.app_id, options.secret, options.user_id} {}
+
+  void Route(httplib::Server& server) {
+    server.Get("/login.php", [this](const auto& req, auto& res) { LoginForm(req, res); });
+    server.Post("/login.php", [this](const auto& req, auto& res) { Login(req, res); });
+    server.Get("/", [this](const auto& req, auto& res) { Home(req, res); });
+    server.Post("/api.php", [this](const auto& req, auto& res) { Api(req, res); });
+    server.set_logger(Log);
+  }
+
+ private:
+  void LoginForm(const httplib::Request& req, httplib::Response& res) {
+    if (req.get_param_value("app") != options_.app_id) {
+      res.status = 400;
+      res.set_content(WrongAppPage(), kHtml);
+      outcome = "wrong app id";
+      return;
+    }
+    res.set_content(LoginPage(options_.app_id, false), kHtml);
+    outcome = "login form";
+  }
+
+  void Login(const httplib::Request& req, httplib::Response& res) {
+    const auto fields = DecodeForm(req.body);
+    if (FieldValue(fields, "app") != options_.app_id) {
+      res.status = 400;
+      res.set_content(WrongAppPage(), kHtml);
+      outcome = "wrong app id";
+      return;
+    }
+    if (FieldValue(fields, "email") != options_.user ||
+        FieldValue(fields, "pass") != options_.password) {
+      res.set_content(LoginPage(options_.app_id, true), kHtml);
+      outcome = "wrong credentials";
+      return;
+    }
+    const std::string session_id =
+        sessions_.Open(options_.short_session ? kShortSessionLength : kSessionLength);
+    res.set_header("Set-Cookie", "remixsid=" + session_id + "; path=/");
+    const int delay_ms = options_.success_delay_ms;
+    res.set_chunked_content_provider(kHtml, [delay_ms](size_t offset, httplib::DataSink& sink) {
+      if (offset > 0) {
+        sink.done();
+        return true;
+      }
+      const std::string head = SuccessPageHead(), end = SuccessPageEnd();
+      sink.write(head.data(), head.size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      sink.write(end.data(), end.size());
+      return true;
+    });
+    outcome = "login success";
+  }
+
+  void Home(const httplib::Request& req, httplib::Response& res) {
+    const auto session_id = CookieValue(req.get_header_value("Cookie"), "remixsid");
+    if (session_id && sessions_.IsLive(*session_id)) {
+      res.set_content(HomePage(options_.user_id), kHtml);
+      outcome = "home page of the live session";
+    } else {
+      res.set_content(SignedOutHomePage(), kHtml);
+      outcome = "home page without a live session";
+    }
+  }
+
+  void Api(const httplib::Request& req, httplib::Response& res) {
+    const ApiAnswer answer =
+        AnswerApiCall(account_, sessions_, DecodeForm(req.body), std::time(nullptr));
+    res.set_content(answer.json, kJson);
+    outcome = answer.outcome;
+  }
+
+  const Options options_;
+  const Account account_;
+  Sessions sessions_;
+};
+
+int Run(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseOptions(argc, argv);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "vkprobe-sandbox: " << e.what() << "\n" << kUsage;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  Service service(options);
+  httplib::Server server;
+  service.Route(server);
+  const int port = options.port == 0
+                       ? server.bind_to_any_port(kHost)
+                       : (server.bind_to_port(kHost, options.port) ? options.port : -1);
+  if (port <= 0) {
+    std::cerr << "vkprobe-sandbox: cannot listen on " << kHost << ":" << options.port << "\n";
+    return 1;
+  }
+  std::cout << "listening on " << kHost << ":" << port << std::endl;
+  return server.listen_after_bind() ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace vkprobe::sandbox
+
+int main(int argc, char** argv) { return vkprobe::sandbox::Run(argc, argv); }

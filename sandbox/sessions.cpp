@@ -1,0 +1,22 @@
+#include "sessions.h"
+
+#include <random>
+
+namespace vkprobe::sandbox {
+
+std::string Sessions::Open(size_t length) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device random;
+  std::string id;
+  for (size_t i = 0; i < length; ++i) id += kHex[random() % 16];
+  std::lock_guard lock(mutex_);
+  live_.insert(id);
+  return id;
+}
+
+bool Sessions::IsLive(const std::string& session_id) const {
+  std::lock_guard lock(mutex_);
+  return live_.contains(session_id);
+}
+
+}  // namespace vkprobe::sandbox
