@@ -61,84 +61,89 @@ uint32_t StepI(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint3
   return std::rotl(a, S) + b;
 }
 
-// The compression function of RFC 1321 section 3.4 over one 64-byte block.
-void Md5Transform(std::array<uint32_t, 4>& state, const uint8_t* block) {
+// The compression function of RFC 1321 section 3.4 over `count` consecutive 64-byte blocks;
+// the state stays in registers from one block to the next.
+void Md5Transform(std::array<uint32_t, 4>& state, const uint8_t* blocks, size_t count) {
   uint32_t x[16];
-  for (int k = 0; k < 16; ++k) x[k] = LoadLe32(block + 4 * k);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  for (; count > 0; --count, blocks += 64) {
+    for (int k = 0; k < 16; ++k) x[k] = LoadLe32(blocks + 4 * k);
+    const uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
 
-  a = StepF<7>(a, b, c, d, x[0], 0xd76aa478);
-  d = StepF<12>(d, a, b, c, x[1], 0xe8c7b756);
-  c = StepF<17>(c, d, a, b, x[2], 0x242070db);
-  b = StepF<22>(b, c, d, a, x[3], 0xc1bdceee);
-  a = StepF<7>(a, b, c, d, x[4], 0xf57c0faf);
-  d = StepF<12>(d, a, b, c, x[5], 0x4787c62a);
-  c = StepF<17>(c, d, a, b, x[6], 0xa8304613);
-  b = StepF<22>(b, c, d, a, x[7], 0xfd469501);
-  a = StepF<7>(a, b, c, d, x[8], 0x698098d8);
-  d = StepF<12>(d, a, b, c, x[9], 0x8b44f7af);
-  c = StepF<17>(c, d, a, b, x[10], 0xffff5bb1);
-  b = StepF<22>(b, c, d, a, x[11], 0x895cd7be);
-  a = StepF<7>(a, b, c, d, x[12], 0x6b901122);
-  d = StepF<12>(d, a, b, c, x[13], 0xfd987193);
-  c = StepF<17>(c, d, a, b, x[14], 0xa679438e);
-  b = StepF<22>(b, c, d, a, x[15], 0x49b40821);
+    a = StepF<7>(a, b, c, d, x[0], 0xd76aa478);
+    d = StepF<12>(d, a, b, c, x[1], 0xe8c7b756);
+    c = StepF<17>(c, d, a, b, x[2], 0x242070db);
+    b = StepF<22>(b, c, d, a, x[3], 0xc1bdceee);
+    a = StepF<7>(a, b, c, d, x[4], 0xf57c0faf);
+    d = StepF<12>(d, a, b, c, x[5], 0x4787c62a);
+    c = StepF<17>(c, d, a, b, x[6], 0xa8304613);
+    b = StepF<22>(b, c, d, a, x[7], 0xfd469501);
+    a = StepF<7>(a, b, c, d, x[8], 0x698098d8);
+    d = StepF<12>(d, a, b, c, x[9], 0x8b44f7af);
+    c = StepF<17>(c, d, a, b, x[10], 0xffff5bb1);
+    b = StepF<22>(b, c, d, a, x[11], 0x895cd7be);
+    a = StepF<7>(a, b, c, d, x[12], 0x6b901122);
+    d = StepF<12>(d, a, b, c, x[13], 0xfd987193);
+    c = StepF<17>(c, d, a, b, x[14], 0xa679438e);
+    b = StepF<22>(b, c, d, a, x[15], 0x49b40821);
 
-  a = StepG<5>(a, b, c, d, x[1], 0xf61e2562);
-  d = StepG<9>(d, a, b, c, x[6], 0xc040b340);
-  c = StepG<14>(c, d, a, b, x[11], 0x265e5a51);
-  b = StepG<20>(b, c, d, a, x[0], 0xe9b6c7aa);
-  a = StepG<5>(a, b, c, d, x[5], 0xd62f105d);
-  d = StepG<9>(d, a, b, c, x[10], 0x02441453);
-  c = StepG<14>(c, d, a, b, x[15], 0xd8a1e681);
-  b = StepG<20>(b, c, d, a, x[4], 0xe7d3fbc8);
-  a = StepG<5>(a, b, c, d, x[9], 0x21e1cde6);
-  d = StepG<9>(d, a, b, c, x[14], 0xc33707d6);
-  c = StepG<14>(c, d, a, b, x[3], 0xf4d50d87);
-  b = StepG<20>(b, c, d, a, x[8], 0x455a14ed);
-  a = StepG<5>(a, b, c, d, x[13], 0xa9e3e905);
-  d = StepG<9>(d, a, b, c, x[2], 0xfcefa3f8);
-  c = StepG<14>(c, d, a, b, x[7], 0x676f02d9);
-  b = StepG<20>(b, c, d, a, x[12], 0x8d2a4c8a);
+    a = StepG<5>(a, b, c, d, x[1], 0xf61e2562);
+    d = StepG<9>(d, a, b, c, x[6], 0xc040b340);
+    c = StepG<14>(c, d, a, b, x[11], 0x265e5a51);
+    b = StepG<20>(b, c, d, a, x[0], 0xe9b6c7aa);
+    a = StepG<5>(a, b, c, d, x[5], 0xd62f105d);
+    d = StepG<9>(d, a, b, c, x[10], 0x02441453);
+    c = StepG<14>(c, d, a, b, x[15], 0xd8a1e681);
+    b = StepG<20>(b, c, d, a, x[4], 0xe7d3fbc8);
+    a = StepG<5>(a, b, c, d, x[9], 0x21e1cde6);
+    d = StepG<9>(d, a, b, c, x[14], 0xc33707d6);
+    c = StepG<14>(c, d, a, b, x[3], 0xf4d50d87);
+    b = StepG<20>(b, c, d, a, x[8], 0x455a14ed);
+    a = StepG<5>(a, b, c, d, x[13], 0xa9e3e905);
+    d = StepG<9>(d, a, b, c, x[2], 0xfcefa3f8);
+    c = StepG<14>(c, d, a, b, x[7], 0x676f02d9);
+    b = StepG<20>(b, c, d, a, x[12], 0x8d2a4c8a);
 
-  a = StepH<4>(a, b, c, d, x[5], 0xfffa3942);
-  d = StepH<11>(d, a, b, c, x[8], 0x8771f681);
-  c = StepH<16>(c, d, a, b, x[11], 0x6d9d6122);
-  b = StepH<23>(b, c, d, a, x[14], 0xfde5380c);
-  a = StepH<4>(a, b, c, d, x[1], 0xa4beea44);
-  d = StepH<11>(d, a, b, c, x[4], 0x4bdecfa9);
-  c = StepH<16>(c, d, a, b, x[7], 0xf6bb4b60);
-  b = StepH<23>(b, c, d, a, x[10], 0xbebfbc70);
-  a = StepH<4>(a, b, c, d, x[13], 0x289b7ec6);
-  d = StepH<11>(d, a, b, c, x[0], 0xeaa127fa);
-  c = StepH<16>(c, d, a, b, x[3], 0xd4ef3085);
-  b = StepH<23>(b, c, d, a, x[6], 0x04881d05);
-  a = StepH<4>(a, b, c, d, x[9], 0xd9d4d039);
-  d = StepH<11>(d, a, b, c, x[12], 0xe6db99e5);
-  c = StepH<16>(c, d, a, b, x[15], 0x1fa27cf8);
-  b = StepH<23>(b, c, d, a, x[2], 0xc4ac5665);
+    a = StepH<4>(a, b, c, d, x[5], 0xfffa3942);
+    d = StepH<11>(d, a, b, c, x[8], 0x8771f681);
+    c = StepH<16>(c, d, a, b, x[11], 0x6d9d6122);
+    b = StepH<23>(b, c, d, a, x[14], 0xfde5380c);
+    a = StepH<4>(a, b, c, d, x[1], 0xa4beea44);
+    d = StepH<11>(d, a, b, c, x[4], 0x4bdecfa9);
+    c = StepH<16>(c, d, a, b, x[7], 0xf6bb4b60);
+    b = StepH<23>(b, c, d, a, x[10], 0xbebfbc70);
+    a = StepH<4>(a, b, c, d, x[13], 0x289b7ec6);
+    d = StepH<11>(d, a, b, c, x[0], 0xeaa127fa);
+    c = StepH<16>(c, d, a, b, x[3], 0xd4ef3085);
+    b = StepH<23>(b, c, d, a, x[6], 0x04881d05);
+    a = StepH<4>(a, b, c, d, x[9], 0xd9d4d039);
+    d = StepH<11>(d, a, b, c, x[12], 0xe6db99e5);
+    c = StepH<16>(c, d, a, b, x[15], 0x1fa27cf8);
+    b = StepH<23>(b, c, d, a, x[2], 0xc4ac5665);
 
-  a = StepI<6>(a, b, c, d, x[0], 0xf4292244);
-  d = StepI<10>(d, a, b, c, x[7], 0x432aff97);
-  c = StepI<15>(c, d, a, b, x[14], 0xab9423a7);
-  b = StepI<21>(b, c, d, a, x[5], 0xfc93a039);
-  a = StepI<6>(a, b, c, d, x[12], 0x655b59c3);
-  d = StepI<10>(d, a, b, c, x[3], 0x8f0ccc92);
-  c = StepI<15>(c, d, a, b, x[10], 0xffeff47d);
-  b = StepI<21>(b, c, d, a, x[1], 0x85845dd1);
-  a = StepI<6>(a, b, c, d, x[8], 0x6fa87e4f);
-  d = StepI<10>(d, a, b, c, x[15], 0xfe2ce6e0);
-  c = StepI<15>(c, d, a, b, x[6], 0xa3014314);
-  b = StepI<21>(b, c, d, a, x[13], 0x4e0811a1);
-  a = StepI<6>(a, b, c, d, x[4], 0xf7537e82);
-  d = StepI<10>(d, a, b, c, x[11], 0xbd3af235);
-  c = StepI<15>(c, d, a, b, x[2], 0x2ad7d2bb);
-  b = StepI<21>(b, c, d, a, x[9], 0xeb86d391);
+    a = StepI<6>(a, b, c, d, x[0], 0xf4292244);
+    d = StepI<10>(d, a, b, c, x[7], 0x432aff97);
+    c = StepI<15>(c, d, a, b, x[14], 0xab9423a7);
+    b = StepI<21>(b, c, d, a, x[5], 0xfc93a039);
+    a = StepI<6>(a, b, c, d, x[12], 0x655b59c3);
+    d = StepI<10>(d, a, b, c, x[3], 0x8f0ccc92);
+    c = StepI<15>(c, d, a, b, x[10], 0xffeff47d);
+    b = StepI<21>(b, c, d, a, x[1], 0x85845dd1);
+    a = StepI<6>(a, b, c, d, x[8], 0x6fa87e4f);
+    d = StepI<10>(d, a, b, c, x[15], 0xfe2ce6e0);
+    c = StepI<15>(c, d, a, b, x[6], 0xa3014314);
+    b = StepI<21>(b, c, d, a, x[13], 0x4e0811a1);
+    a = StepI<6>(a, b, c, d, x[4], 0xf7537e82);
+    d = StepI<10>(d, a, b, c, x[11], 0xbd3af235);
+    c = StepI<15>(c, d, a, b, x[2], 0x2ad7d2bb);
+    b = StepI<21>(b, c, d, a, x[9], 0xeb86d391);
 
-  state[0] += a;
-  state[1] += b;
-  state[2] += c;
-  state[3] += d;
+    a += a0;
+    b += b0;
+    c += c0;
+    d += d0;
+  }
+  state = {a, b, c, d};
   Wipe(x, sizeof x);
 }
 
@@ -158,16 +163,17 @@ void Md5Feed(TMd5Context& context, const void* data, uint32_t length) {
   context.Count[1] += length >> 29;
 
   const uint32_t room = 64 - index;
-  uint32_t i = 0;
+  uint32_t done = 0;
   if (length >= room) {
     std::memcpy(context.Buffer.data() + index, bytes, room);
-    Md5Transform(context.State, context.Buffer.data());
-    // Whole blocks straight from the caller's memory; written as a difference so that a length
-    // near 2^32 cannot wrap the bound.
-    for (i = room; length - i >= 64; i += 64) Md5Transform(context.State, bytes + i);
+    Md5Transform(context.State, context.Buffer.data(), 1);
+    // Whole blocks straight from the caller's memory; only the tail waits in the buffer.
+    const uint32_t blocks = (length - room) / 64;
+    Md5Transform(context.State, bytes + room, blocks);
+    done = room + 64 * blocks;
     index = 0;
   }
-  std::memcpy(context.Buffer.data() + index, bytes + i, length - i);
+  std::memcpy(context.Buffer.data() + index, bytes + done, length - done);
 }
 
 TMd5Digest Md5Finish(TMd5Context& context) {

@@ -14,7 +14,7 @@ using TMd5Digest = std::array<uint8_t, 16>;
 
 struct TMd5Context {
   std::array<uint32_t, 4> State;
-  std::array<uint32_t, 2> Count;  // bits fed so far, low word first
+  std::array<uint32_t, 2> Count;   // bits fed so far, low word first
   std::array<uint8_t, 64> Buffer;  // the tail not yet compressed
 };
 
