@@ -5,6 +5,7 @@
 // connection reuse. Every failure raises vkprobe::Error with the text the user sees.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,9 +25,18 @@ class HeaderLines {
   std::vector<std::string> lines_;
 };
 
+// How long the client waits for answer data; tests shorten the waits.
+struct Limits {
+  // Each wait for answer data; running out fails with the timed-out socket error.
+  std::chrono::milliseconds read_wait = std::chrono::seconds(30);
+  // Each wait while a redirect answer's body is read and thrown away.
+  std::chrono::milliseconds discard_wait = std::chrono::seconds(4);
+};
+
 class HttpClient {
  public:
   HttpClient();
+  explicit HttpClient(const Limits& limits);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;

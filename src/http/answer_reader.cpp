@@ -1,0 +1,212 @@
+#include "http/answer_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "error.h"
+#include "http/ascii.h"
+
+namespace vkprobe::http {
+
+namespace {
+
+// Room for the longest allowed line with its line end, and for big reads of a body.
+constexpr std::size_t kBufferSize = 64 * 1024;
+static_assert(kBufferSize > kMaxLineLength + 1);
+
+constexpr char kClosedGracefully[] = "Connection Closed Gracefully.";
+
+[[noreturn]] void TooLarge() { throw Error("Answer too large."); }
+
+int StatusCode(std::string_view status_line) {
+  std::size_t space = status_line.find(' ');
+  if (space == std::string_view::npos) return -1;
+  std::string_view word = status_line.substr(space + 1);
+  word = word.substr(0, word.find(' '));
+  if (word.empty() || word.size() > 9) return -1;
+  int code = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return -1;
+    code = code * 10 + (c - '0');
+  }
+  return code;
+}
+
+// A decimal number that fits 32 bits, sign allowed; nothing otherwise.
+std::optional<long long> ContentLength(std::string_view text) {
+  bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > INT_MAX + 1LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return std::nullopt;
+  return value;
+}
+
+// The hexadecimal number before the first space; 0 when that is no number (a chunk
+// extension makes it none).
+std::size_t ChunkSize(std::string_view line) {
+  line = line.substr(0, line.find(' '));
+  std::size_t size = 0;
+  for (char c : line) {
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return 0;
+    if (size > kMaxBodyBytes) TooLarge();
+    size = size * 16 + static_cast<std::size_t>(digit);
+  }
+  return size;
+}
+
+}  // namespace
+
+std::string_view AnswerHead::Value(std::string_view name) const {
+  for (const Header& header : headers) {
+    if (EqualsIgnoreCase(header.name, name)) return header.value;
+  }
+  return {};
+}
+
+AnswerReader::AnswerReader(ByteSource& source)
+    : source_(source), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+
+void AnswerReader::Reset() {
+  begin_ = end_ = 0;
+  ended_ = false;
+}
+
+bool AnswerReader::Fill() {
+  if (ended_) return false;
+  if (begin_ == end_) {
+    begin_ = end_ = 0;
+  } else if (kBufferSize - end_ < kBufferSize / 2) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  std::size_t got = source_.Read(buffer_.get() + end_, kBufferSize - end_);
+  if (got == 0) {
+    ended_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool AnswerReader::ReadLine(std::string& line) {
+  std::size_t searched = 0;
+  for (;;) {
+    const char* start = buffer_.get() + begin_;
+    std::size_t pending = end_ - begin_;
+    const void* feed = std::memchr(start + searched, '\n', pending - searched);
+    std::size_t length =
+        feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : pending;
+    if (length > kMaxLineLength) throw Error("Max line length exceeded.");
+    if (feed) {
+      line.assign(start, length);
+      begin_ += length + 1;
+      break;
+    }
+    searched = pending;
+    if (!Fill()) {
+      if (pending == 0) return false;
+      line.assign(buffer_.get() + begin_, pending);
+      begin_ = end_;
+      break;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void AnswerReader::ReadLineOrFail(std::string& line) {
+  if (!ReadLine(line)) throw Error(kClosedGracefully);
+}
+
+AnswerHead AnswerReader::ReadHead() {
+  AnswerHead head;
+  ReadLineOrFail(head.status_line);
+  head.status = StatusCode(head.status_line);
+  std::size_t lines = 0;
+  std::size_t bytes = 0;
+  std::string line;
+  while (ReadLine(line) && !line.empty()) {
+    bytes += line.size();
+    if (++lines > kMaxHeaderLines || bytes > kMaxHeaderBytes) {
+      throw Error("Max header size exceeded.");
+    }
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (!head.headers.empty()) {
+        head.headers.back().value += ' ';
+        head.headers.back().value += TrimSpaces(line);
+      }
+      continue;
+    }
+    std::string_view text = line;
+    std::size_t colon = text.find(':');
+    std::string_view value = colon == text.npos ? std::string_view() : text.substr(colon + 1);
+    head.headers.push_back({std::string(text.substr(0, colon)), std::string(TrimSpaces(value))});
+  }
+  return head;
+}
+
+void AnswerReader::ReadBytes(std::string& out, std::size_t count) {
+  while (count > 0 && (begin_ != end_ || Fill())) {
+    std::size_t take = std::min(count, end_ - begin_);
+    out.append(buffer_.get() + begin_, take);
+    begin_ += take;
+    count -= take;
+  }
+}
+
+void AnswerReader::ReadToEnd(std::string& out) {
+  while (begin_ != end_ || Fill()) {
+    if (out.size() + (end_ - begin_) > kMaxBodyBytes) TooLarge();
+    out.append(buffer_.get() + begin_, end_ - begin_);
+    begin_ = end_;
+  }
+}
+
+std::string AnswerReader::ReadChunked() {
+  std::string body;
+  std::string line;
+  for (;;) {
+    ReadLineOrFail(line);
+    std::size_t size = ChunkSize(line);
+    if (size == 0) break;
+    if (body.size() + size > kMaxBodyBytes) TooLarge();
+    std::size_t before = body.size();
+    ReadBytes(body, size);
+    if (body.size() - before < size) throw Error(kClosedGracefully);
+    ReadLineOrFail(line);
+  }
+  ReadLineOrFail(line);
+  return body;
+}
+
+std::string AnswerReader::ReadBody(const AnswerHead& head) {
+  if (head.Value("Transfer-Encoding").find("chunked") != std::string_view::npos) {
+    return ReadChunked();
+  }
+  std::string body;
+  std::optional<long long> length = ContentLength(head.Value("Content-Length"));
+  if (!length || *length < 0) {
+    ReadToEnd(body);
+  } else if (*length > 0) {
+    if (static_cast<std::size_t>(*length) > kMaxBodyBytes) TooLarge();
+    body.reserve(static_cast<std::size_t>(*length));
+    ReadBytes(body, static_cast<std::size_t>(*length));
+  }
+  return body;
+}
+
+}  // namespace vkprobe::http

@@ -1,0 +1,79 @@
+// Reading an HTTP answer from a byte stream: the status line, the header block (continuation
+// lines joined) and the body by its framing (chunked, Content-Length, or up to the end of the
+// stream). No decompression, no character conversion. Every limit is a named constant; a
+// broken or oversized answer raises vkprobe::Error with the text the user sees.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vkprobe::http {
+
+// Bytes of a line before its line feed, a carriage return included.
+inline constexpr std::size_t kMaxLineLength = 16384;
+inline constexpr std::size_t kMaxHeaderLines = 1000;
+inline constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+
+// Where answer bytes come from: a connection, or a buffer in the fuzz target.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `capacity` bytes into `buffer`; 0 at the end of the stream. Raises on a failure.
+  virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+};
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+struct AnswerHead {
+  std::string status_line;  // as received, without its line end
+  int status = -1;          // the second word as a decimal number; -1 when it is none
+  std::vector<Header> headers;
+
+  // The value of the first header called `name` (ignoring case); "" when there is none.
+  std::string_view Value(std::string_view name) const;
+};
+
+class AnswerReader {
+ public:
+  explicit AnswerReader(ByteSource& source);
+
+  // The status line and its header block. The end of the stream before the status line fails
+  // with "Connection Closed Gracefully."; inside the header block it just ends the block.
+  AnswerHead ReadHead();
+  // The body as `head` frames it.
+  std::string ReadBody(const AnswerHead& head);
+
+  // The source has reported the end of the stream.
+  bool Ended() const { return ended_; }
+  // Bytes have arrived beyond what was read.
+  bool HasUnread() const { return begin_ != end_; }
+  // Forgets everything buffered, for a new stream from the same source.
+  void Reset();
+
+ private:
+  // The next line without its line end; false at the end of the stream. A last line without
+  // a line feed counts as a line.
+  bool ReadLine(std::string& line);
+  void ReadLineOrFail(std::string& line);
+  // Appends up to `count` bytes to `out`; fewer only at the end of the stream.
+  void ReadBytes(std::string& out, std::size_t count);
+  void ReadToEnd(std::string& out);
+  std::string ReadChunked();
+  // More bytes after the buffered ones; false at the end of the stream.
+  bool Fill();
+
+  ByteSource& source_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace vkprobe::http

@@ -1,0 +1,66 @@
+#include "http/form_body.h"
+
+#include <string_view>
+
+namespace vkprobe::http {
+
+namespace {
+
+// Bytes 0x21-0x80 go out raw except these: the characters that URL parsing treats specially,
+// and "&" and "+", which the server would read as a field break and a space, breaking the
+// value that the signature covers.
+constexpr std::string_view kEscaped = "*#%<>[]&+";
+
+bool Raw(unsigned char byte) {
+  return byte >= 0x21 && byte <= 0x80 && kEscaped.find(static_cast<char>(byte)) == kEscaped.npos;
+}
+
+std::string EncodeValue(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(value.size());
+  for (char c : value) {
+    auto byte = static_cast<unsigned char>(c);
+    if (Raw(byte)) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0xF];
+    }
+  }
+  return encoded;
+}
+
+}  // namespace
+
+std::string EncodeForm(std::vector<std::string>& lines) {
+  std::string joined;
+  for (std::string& line : lines) {
+    std::size_t equals = line.find('=');
+    if (equals != std::string::npos) {
+      line = line.substr(0, equals + 1) + EncodeValue(std::string_view(line).substr(equals + 1));
+    }
+    joined += line;
+    joined += "\r\n";
+  }
+  std::size_t first = 0;
+  std::size_t end = joined.size();
+  while (first < end && static_cast<unsigned char>(joined[first]) <= 0x20) ++first;
+  while (end > first && static_cast<unsigned char>(joined[end - 1]) <= 0x20) --end;
+  std::string body = joined.substr(first, end - first);
+  if (lines.size() < 2) return body;
+  std::string fields;
+  fields.reserve(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') {
+      fields += '&';
+      ++i;
+    } else {
+      fields += body[i];
+    }
+  }
+  return fields;
+}
+
+}  // namespace vkprobe::http

@@ -1,0 +1,49 @@
+// One TCP connection over POSIX sockets, as the client's answer reader's byte source.
+//
+// Failures raise vkprobe::Error with the socket error text (socket_error.h). Each wait for
+// answer data is limited; running out is a timed-out socket error.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "http/answer_reader.h"
+
+namespace vkprobe::http {
+
+class Connection : public ByteSource {
+ public:
+  Connection() = default;
+  ~Connection() override;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Resolves `host` to an IPv4 address ("localhost" in any case is 127.0.0.1, a dotted address
+  // stands for itself) and connects to `port`.
+  void Open(const std::string& host, int port);
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Host() const { return host_; }
+  int Port() const { return port_; }
+  // The peer has closed the connection, or sent bytes nobody asked for.
+  bool Readable() const;
+  // Shuts the sending side down, then closes; nothing when not open.
+  void Close();
+
+  // Writes `head` and `body` in one system call where the kernel takes them whole.
+  void Send(std::string_view head, std::string_view body);
+  std::size_t Read(char* buffer, std::size_t capacity) override;
+  // The limit of each wait for data from now on.
+  void SetWait(std::chrono::milliseconds wait);
+
+ private:
+  void ApplyWait();
+
+  int fd_ = -1;
+  std::string host_;
+  int port_ = 0;
+  std::chrono::milliseconds wait_{0};
+  std::chrono::milliseconds applied_wait_{-1};
+};
+
+}  // namespace vkprobe::http
