@@ -1,0 +1,117 @@
+#include "main/Unit1.h"
+
+#include "login/Unit2.h"
+#include "login/session_capture.h"
+#include "main/input_dialog.h"
+#include "main/memo.h"
+#include "main/message_dialog.h"
+#include "main/qt_text.h"
+#include "main/window_font.h"
+#include "request/send_request.h"
+
+TForm1* Form1 = nullptr;
+std::string UserId;
+
+namespace {
+
+constexpr int kClientWidth = 460;
+constexpr int kClientHeight = 412;
+
+std::string InputParameter(const std::string& default_text) {
+  return vkprobe::ui::InputBox(QStringLiteral("Добавление параметра"), QStringLiteral("Параметр"),
+                               default_text);
+}
+
+}  // namespace
+
+TForm1::TForm1(const vkprobe::Settings& settings)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      settings_(settings) {
+  using vkprobe::ui::StaticText;
+  setWindowTitle(QStringLiteral("Form1"));
+  setFont(vkprobe::ui::WindowFont());
+  setFixedSize(kClientWidth, kClientHeight);
+
+  // Created in stacking order, bottom first.
+  Label1 = new StaticText(QStringLiteral("user_id:\rsid:"), this);
+  Label1->move(8, 40);
+  Label1->adjustSize();
+  Label2 = new StaticText(QStringLiteral("Вход не выполнен.\rВход не выполнен."), this);
+  Label2->setGeometry(56, 40, 400, 26);
+  Label3 = new StaticText(QStringLiteral("Список параметров запроса:"), this);
+  Label3->setGeometry(8, 88, 146, 13);
+  Label4 = new StaticText(QStringLiteral("Ответ от вк:"), this);
+  Label4->setGeometry(208, 88, 66, 13);
+  Label5 = new StaticText(QStringLiteral("api_id, sig, sid  - подставляются автоматически"), this);
+  Label5->setGeometry(8, 72, 241, 13);
+  Button1 = new QPushButton(QStringLiteral("Логин вконтакте"), this);
+  Button1->setGeometry(8, 8, 145, 25);
+  ListBox1 = new vkprobe::ui::ListBox(this);
+  ListBox1->setGeometry(8, 104, 193, 238);
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setGeometry(208, 104, 248, 297);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setTabChangesFocus(true);
+  Button2 = new QPushButton(QStringLiteral("Послать запрос"), this);
+  Button2->setGeometry(296, 8, 160, 25);
+  Button3 = new QPushButton(QStringLiteral("Добавить"), this);
+  Button3->setGeometry(8, 348, 193, 25);
+  Button4 = new QPushButton(QStringLiteral("Удалить"), this);
+  Button4->setGeometry(8, 379, 193, 25);
+
+  setTabOrder(Button1, ListBox1);
+  setTabOrder(ListBox1, Memo1);
+  setTabOrder(Memo1, Button2);
+  setTabOrder(Button2, Button3);
+  setTabOrder(Button3, Button4);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(ListBox1, &vkprobe::ui::ListBox::DoubleClicked, this, &TForm1::ListBox1DblClick);
+}
+
+void TForm1::Button1Click() {
+  Form2->show();
+  Form2->raise();
+  Form2->activateWindow();
+  Form2->Navigate(vkprobe::login::LoginPageUrl(settings_.site_root, settings_.app_id));
+}
+
+void TForm1::Button2Click() {
+  const std::string answer = vkprobe::request::SendSignedRequest(
+      IdHTTP1, settings_, FSessionId, UserId, ListBox1->Items(), vkprobe::ui::ShowMessage);
+  vkprobe::ui::SetMemoText(*Memo1, answer);
+  IdHTTP1.Disconnect();
+}
+
+void TForm1::Button3Click() {
+  const std::string line = InputParameter({});
+  if (!line.empty()) ListBox1->Add(line);
+}
+
+void TForm1::ListBox1DblClick() {
+  const int index = ListBox1->ItemIndex();
+  const std::string line = InputParameter(ListBox1->Item(index));
+  if (!line.empty()) ListBox1->Replace(index, line);
+}
+
+void TForm1::Button4Click() {
+  const int index = ListBox1->ItemIndex();
+  if (index >= 0) ListBox1->Delete(index);
+}
+
+void TForm1::ReadUserId() {
+  Form2->hide();
+  IdHTTP1.CustomHeaders.Clear();
+  IdHTTP1.CustomHeaders.SetText(vkprobe::request::SessionCookieLine(FSessionId));
+  const std::string page = IdHTTP1.GetPage(settings_.site_root + "/");
+  UserId = vkprobe::login::CutUserId(page);
+  Label2->setText(vkprobe::ui::ToQString(UserId + "\n" + FSessionId));
+}

@@ -1,0 +1,63 @@
+// The main window: the login button, the two-row login display, the parameter list with its
+// add and delete buttons, the send button, the answer box and the HTTP client, plus the login
+// state the request reads.
+//
+// How the login window meets it: TForm2 is a friend and writes FSessionId; it sets Label2's
+// text (vkprobe::ui::ToQString of the 8-bit text, rows separated by LF) and then calls
+// Form1->ReadUserId(). Button1Click shows and raises Form2 and calls Form2->Navigate() with
+// the login page address. Errors thrown anywhere in these handlers reach the error box
+// through vkprobe::ui::Application::notify().
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <string>
+
+#include "http/http_client.h"
+#include "main/list_box.h"
+#include "main/static_text.h"
+#include "settings.h"
+
+class TForm1 : public QWidget {
+ public:
+  explicit TForm1(const vkprobe::Settings& settings);
+
+  vkprobe::ui::StaticText* Label1;
+  vkprobe::ui::StaticText* Label2;
+  vkprobe::ui::StaticText* Label3;
+  vkprobe::ui::StaticText* Label4;
+  vkprobe::ui::StaticText* Label5;
+  QPushButton* Button1;
+  vkprobe::ui::ListBox* ListBox1;
+  QPlainTextEdit* Memo1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  vkprobe::http::HttpClient IdHTTP1;
+
+  // Shows the login window and loads the login page in it.
+  void Button1Click();
+  // Sends the signed request built from the list and shows the answer in Memo1.
+  void Button2Click();
+  // Adds, edits and deletes parameter lines.
+  void Button3Click();
+  void ListBox1DblClick();
+  void Button4Click();
+
+  // After a captured login: hides the login window, fetches the home page with the session
+  // cookie, cuts the user id out of it and shows user id and session id in Label2.
+  void ReadUserId();
+
+ private:
+  friend class TForm2;
+
+  const vkprobe::Settings settings_;
+  std::string FSessionId;
+};
+
+// The main window, created first at start-up.
+extern TForm1* Form1;
+
+// The logged-in user's id, 8-bit digits; empty until the home page has told it.
+extern std::string UserId;

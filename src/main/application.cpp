@@ -1,0 +1,25 @@
+#include "main/application.h"
+
+#include <exception>
+
+#include "main/app_title.h"
+#include "main/error_box.h"
+
+namespace vkprobe::ui {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // Qt's X11 window class and the desktop entry both follow these, before any window exists.
+  setApplicationName(ApplicationTitle());
+  setDesktopFileName(ApplicationTitle());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws
+    ShowErrorBox(error.what());
+  }
+  return true;
+}
+
+}  // namespace vkprobe::ui

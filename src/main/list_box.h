@@ -1,0 +1,34 @@
+// The single-selection, unsorted list of parameter lines, with the selected index read the
+// list-box way (-1 for none) and a double-click notification anywhere inside it.
+#pragma once
+
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+namespace vkprobe::ui {
+
+class ListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit ListBox(QWidget* parent);
+
+  // The selected row, -1 when none is.
+  int ItemIndex() const;
+  // The item's 8-bit text; "List index out of bounds (<index>)" outside the list.
+  std::string Item(int index) const;
+  void Add(const std::string& text);
+  void Replace(int index, const std::string& text);
+  // Removes the item; no item is selected afterwards.
+  void Delete(int index);
+  std::vector<std::string> Items() const;
+
+ signals:
+  void DoubleClicked();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+}  // namespace vkprobe::ui

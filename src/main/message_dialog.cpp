@@ -1,0 +1,89 @@
+#include "main/message_dialog.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "main/app_title.h"
+#include "main/mnemonic_text.h"
+#include "main/qt_text.h"
+
+namespace vkprobe::ui {
+
+namespace {
+
+constexpr int kTabColumns = 8;
+
+// The text laid out once, at most `max_width` wide, with its mnemonics underlined.
+class WrappedText : public QWidget {
+ public:
+  WrappedText(const MnemonicText& text, int max_width, QWidget* parent) : QWidget(parent) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(kTabColumns * fontMetrics().averageCharWidth());
+    layout_.setText(text.visible);
+    layout_.setFont(font());
+    layout_.setTextOption(option);
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QList<QTextLayout::FormatRange> formats;
+    for (const qsizetype position : text.underlined) {
+      formats.append({static_cast<int>(position), 1, underline});
+    }
+    layout_.setFormats(formats);
+
+    qreal height = 0;
+    qreal width = 0;
+    layout_.beginLayout();
+    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+      line.setLineWidth(max_width);
+      line.setPosition({0, height});
+      height += line.height();
+      width = std::max(width, line.naturalTextWidth());
+    }
+    layout_.endLayout();
+    setFixedSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    layout_.draw(&painter, {0, 0});
+  }
+
+ private:
+  QTextLayout layout_;
+};
+
+}  // namespace
+
+MessageDialog::MessageDialog(const std::string& text) : text_(text) {
+  setWindowTitle(ApplicationTitle());
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  const int max_width = QGuiApplication::primaryScreen()->geometry().width() / 2;
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(new WrappedText(ParseMnemonics(ToQString(text)), max_width, this));
+  layout->addLayout(buttons);
+}
+
+void ShowMessage(const std::string& text) {
+  MessageDialog dialog(text);
+  dialog.exec();
+}
+
+}  // namespace vkprobe::ui

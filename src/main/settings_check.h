@@ -1,0 +1,42 @@
+// Checking the service settings as found in the settings file and the environment, without
+// touching either: every setting must be present and well-formed before the program starts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "settings.h"
+
+namespace vkprobe::ui {
+
+// A setting's key in the file and its environment variable.
+struct SettingName {
+  const char* key;
+  const char* variable;
+};
+inline constexpr SettingName kAppIdName{"AppId", "VKPROBE_APP_ID"};
+inline constexpr SettingName kAppSecretName{"AppSecret", "VKPROBE_APP_SECRET"};
+inline constexpr SettingName kSiteRootName{"SiteRoot", "VKPROBE_SITE_ROOT"};
+inline constexpr SettingName kApiEndpointName{"ApiEndpoint", "VKPROBE_API_ENDPOINT"};
+
+// One setting as found; `from_environment` tells where the value came from.
+struct FoundValue {
+  std::string value;
+  bool from_environment = false;
+};
+
+struct FoundSettings {
+  std::optional<FoundValue> app_id, app_secret, site_root, api_endpoint;
+};
+
+struct CheckedSettings {
+  Settings settings;
+  std::string error;  // empty when every setting is valid
+};
+
+// `file_path` is named in the error, which says what the first bad setting must look like
+// and where to put it; it never repeats a value (the secret least of all). A missing AppId
+// takes the default 270415.
+CheckedSettings CheckSettings(const FoundSettings& found, const std::string& file_path);
+
+}  // namespace vkprobe::ui

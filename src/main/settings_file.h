@@ -1,0 +1,18 @@
+// Where the service settings come from: the INI file $XDG_CONFIG_HOME/vkprobe/vkprobe.conf
+// (~/.config when the variable is unset), each key overridden by its environment variable.
+#pragma once
+
+#include <string>
+
+#include "main/settings_check.h"
+
+namespace vkprobe::ui {
+
+std::string SettingsFilePath();
+
+// The keys AppId, AppSecret, SiteRoot and ApiEndpoint of the file's [General] group, each
+// replaced by VKPROBE_APP_ID, VKPROBE_APP_SECRET, VKPROBE_SITE_ROOT or VKPROBE_API_ENDPOINT
+// when that variable is set, even to the empty text.
+FoundSettings ReadSettings(const std::string& file_path);
+
+}  // namespace vkprobe::ui

@@ -1,0 +1,35 @@
+#include "main/startup.h"
+
+#include <unistd.h>
+#include <QCoreApplication>
+#include <cstdlib>
+
+#include "login/Unit2.h"
+#include "main/error_box.h"
+#include "main/settings_file.h"
+
+namespace vkprobe::ui {
+
+void PrepareProcess() {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+}
+
+std::optional<Settings> LoadSettings() {
+  const std::string path = SettingsFilePath();
+  CheckedSettings checked = CheckSettings(ReadSettings(path), path);
+  if (!checked.error.empty()) {
+    ShowErrorBox(checked.error);
+    return std::nullopt;
+  }
+  return std::move(checked.settings);
+}
+
+std::unique_ptr<TForm1> CreateForms(const Settings& settings) {
+  auto form1 = std::make_unique<TForm1>(settings);
+  Form1 = form1.get();
+  Form2 = new TForm2(Form1);
+  return form1;
+}
+
+}  // namespace vkprobe::ui

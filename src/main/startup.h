@@ -1,0 +1,25 @@
+// The steps of start-up that main() runs in order: process switches before the application
+// object exists, the settings (a bad one is explained in the error box), then the two windows.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "main/Unit1.h"
+#include "settings.h"
+
+namespace vkprobe::ui {
+
+// Qt WebEngine, loaded later with the login window, needs these before the application
+// object: shared OpenGL contexts, and Chromium's sandbox off when running as root (it refuses
+// to start otherwise).
+void PrepareProcess();
+
+// The settings from the file and the environment; when one is missing or malformed the error
+// box says which and where to put it, and the result is empty.
+std::optional<Settings> LoadSettings();
+
+// Creates Form1 and the hidden Form2 (owned by Form1) and returns the owner of both.
+std::unique_ptr<TForm1> CreateForms(const Settings& settings);
+
+}  // namespace vkprobe::ui

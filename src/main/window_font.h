@@ -1,0 +1,11 @@
+// The windows' font: Tahoma at 8 points (11 pixels at 96 dpi). Wine's free Tahoma is loaded
+// from its own folder, which fontconfig does not scan; without it the default sans stands in.
+#pragma once
+
+#include <QFont>
+
+namespace vkprobe::ui {
+
+QFont WindowFont();
+
+}  // namespace vkprobe::ui
