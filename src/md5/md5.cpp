@@ -67,7 +67,7 @@ void Md5Transform(std::array<uint32_t, 4>& state, const uint8_t* blocks, size_t 
   uint32_t x[16];
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   for (; count > 0; --count, blocks += 64) {
-    for (int k = 0; k < 16; ++k) x[k] = LoadLe32(blocks + 4 * k);
+    for (size_t k = 0; k < 16; ++k) x[k] = LoadLe32(blocks + 4 * k);
     const uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
 
     a = StepF<7>(a, b, c, d, x[0], 0xd76aa478);
@@ -185,7 +185,7 @@ TMd5Digest Md5Finish(TMd5Context& context) {
   Md5Feed(context, bits, sizeof bits);
 
   TMd5Digest digest;
-  for (int k = 0; k < 4; ++k) StoreLe32(context.State[k], digest.data() + 4 * k);
+  for (size_t k = 0; k < 4; ++k) StoreLe32(context.State[k], digest.data() + 4 * k);
   Wipe(&context, sizeof context);
   return digest;
 }
