@@ -1,5 +1,6 @@
 # Everyday commands; each installs what is missing first.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
 .PHONY: deps build test asan bench fuzz demo run
 
@@ -22,3 +23,17 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@scripts/bench build/release
+
+# Each libFuzzer target for FUZZ_SECONDS from its seeds; a crash or sanitizer report fails.
+# New inputs go to build/fuzz/corpus, so the checked-in seeds stay as they are.
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@mkdir -p build/fuzz/artifacts
+	@for target in build/fuzz/fuzz/fuzz_*; do \
+	  name=$$(basename $$target); seeds=fuzz/corpus/$$name; \
+	  mkdir -p build/fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
+	  echo "== $$name"; \
+	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/artifacts/$$name- build/fuzz/corpus/$$name $$seeds || exit 1; \
+	done
