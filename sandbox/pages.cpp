@@ -24,7 +24,7 @@ std::string LoginPage(const std::string& app_id, bool wrong_credentials) {
                   "type=\"text\"></label></p>\n"
                   "<p><label>Пароль<br><input id=\"pass\" name=\"pass\" "
                   "type=\"password\"></label></p>\n"
-                  "<p><button id=\"submit\" type=\"submit\">Войти</button></p>\n"
+                  "<p><button type=\"submit\">Войти</button></p>\n"
                   "</form>\n");
 }
 

@@ -1,0 +1,188 @@
+// The whole tool against vkprobe-sandbox, with the real windows and the real browser engine
+// (offscreen): log in inside the page, capture the session, look up the user id, send a
+// signed request and read its answer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "login/Unit2.h"
+#include "main/Unit1.h"
+#include "main/application.h"
+#include "main/message_dialog.h"
+#include "main/startup.h"
+#include "sandbox_process.h"
+
+namespace vkprobe::e2e {
+namespace {
+
+constexpr int kPageTimeoutMs = 30'000;
+constexpr char kSignedOut[] = "Вход не выполнен.\rВход не выполнен.";
+
+bool WaitFor(const std::function<bool()>& condition, int timeout_ms = kPageTimeoutMs) {
+  return QTest::qWaitFor(condition, timeout_ms);
+}
+
+// The script's result in the login window's page; null when it gave none in time.
+QVariant RunInPage(const QString& script) {
+  auto result = std::make_shared<std::optional<QVariant>>();
+  Form2->WebBrowser1->RunJavaScript(script, [result](const QVariant& v) { *result = v; });
+  WaitFor([&] { return result->has_value(); });
+  return result->value_or(QVariant());
+}
+
+// Acts on the next modal dialog from the event loop, while the handler that opened it waits.
+void OnNextModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      act(dialog);
+    }
+  });
+  timer->start(20);
+}
+
+// Types `line` into the input dialog and confirms it with Enter.
+void AddParameter(const QString& line) {
+  OnNextModal([line](QWidget* dialog) {
+    QLineEdit* field = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, line);
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+}
+
+// Records the message dialog's text and closes it with Enter.
+void CloseNextMessage(std::shared_ptr<std::string> text) {
+  OnNextModal([text](QWidget* dialog) {
+    if (auto* message = qobject_cast<ui::MessageDialog*>(dialog)) *text = message->Text();
+    QTest::keyClick(dialog, Qt::Key_Return);
+  });
+}
+
+class LoginE2e : public ::testing::Test {
+ protected:
+  void Start(const QStringList& sandbox_switches = {}) {
+    sandbox_ = std::make_unique<SandboxProcess>(sandbox_switches);
+    const std::string site_root = sandbox_->SiteRoot().toStdString();
+    form1_ = ui::CreateForms({kAppId, kSecret, site_root, site_root + "/api.php"});
+    form1_->show();
+    UserId.clear();
+  }
+
+  void TearDown() override {
+    form1_.reset();
+    sandbox_.reset();
+  }
+
+  // Button1, then the form filled and sent from inside the page.
+  void LogIn(const QString& password) {
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(Form2->isVisible());
+    ASSERT_TRUE(WaitFor([] {
+      return RunInPage("document.getElementById('email') !== null").toBool();
+    })) << "the login form did not load";
+    RunInPage(QStringLiteral("document.getElementById('email').value = '%1';"
+                             "document.getElementById('pass').value = '%2';"
+                             "document.querySelector('#login button').click(); true")
+                  .arg(kUser, password));
+  }
+
+  bool SandboxLogged(const QString& line) {
+    return WaitFor([&] { return sandbox_->Log().contains(line); });
+  }
+
+  std::unique_ptr<SandboxProcess> sandbox_;
+  std::unique_ptr<TForm1> form1_;
+};
+
+const QRegularExpression kLoggedIn(QStringLiteral("^1234567\n[0-9a-f]{64}$"));
+
+TEST_F(LoginE2e, LogsInLooksUpTheUserAndSendsASignedRequest) {
+  Start();
+  LogIn(kPassword);
+  ASSERT_TRUE(WaitFor([] { return kLoggedIn.match(Form1->Label2->text()).hasMatch(); }))
+      << Form1->Label2->text().toStdString();
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_EQ(UserId, kUserId);
+  EXPECT_TRUE(SandboxLogged("GET / 200 home page of the live session"));
+  const std::string session_id = Form1->Label2->text().section('\n', 1).toStdString();
+
+  AddParameter("method=getProfiles");
+  AddParameter("fields=first_name+last_name&sex");
+  auto shown = std::make_shared<std::string>();
+  CloseNextMessage(shown);
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+
+  EXPECT_EQ(*shown,
+            "api_id=270415\r\nfields=first_name+last_name&sex\r\nmethod=getProfiles\r\nsid=" +
+                session_id + "\r\n");
+  EXPECT_TRUE(SandboxLogged("POST /api.php 200 getProfiles answered"))
+      << sandbox_->Log().toStdString();
+  EXPECT_EQ(Form1->Memo1->toPlainText(),
+            QString::fromUtf8(
+                R"({"response":[{"uid":1234567,"first_name":"Иван","last_name":"Петров"}]})"));
+}
+
+TEST_F(LoginE2e, AWrongPasswordLeavesTheFormAndChangesNothing) {
+  Start();
+  LogIn("wrong");
+  ASSERT_TRUE(SandboxLogged("POST /login.php 200 wrong credentials"));
+  ASSERT_TRUE(WaitFor([] {
+    return RunInPage(
+               "document.getElementById('error') !== null && "
+               "document.readyState === 'complete'")
+        .toBool();
+  }));
+  QTest::qWait(500);  // the finished load's notification, should it do anything
+  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_EQ(Form1->Label2->text(), kSignedOut);
+  EXPECT_EQ(UserId, "");
+  EXPECT_FALSE(sandbox_->Log().contains("GET / "));
+}
+
+TEST_F(LoginE2e, ATooShortSessionIdIsAFailedLogin) {
+  Start({"--short-session"});
+  auto shown = std::make_shared<std::string>();
+  CloseNextMessage(shown);
+  LogIn(kPassword);
+  ASSERT_TRUE(WaitFor([&] { return !shown->empty(); }));
+  EXPECT_EQ(*shown,
+            "Авторизация не удалась, запустите internet explorer и выполните вход вконтакте");
+  EXPECT_TRUE(WaitFor([] { return !Form2->isVisible(); }));
+  EXPECT_EQ(Form1->Label2->text(), kSignedOut);
+  EXPECT_EQ(UserId, "");
+}
+
+TEST_F(LoginE2e, ClosingTheWindowBeforeTheSuccessPageEndsStillCaptures) {
+  Start({"--success-delay-ms", "2000"});
+  LogIn(kPassword);
+  Form2->close();
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_FALSE(sandbox_->Log().contains("login success")) << "the page was already complete";
+  EXPECT_TRUE(WaitFor([] { return kLoggedIn.match(Form1->Label2->text()).hasMatch(); }));
+  EXPECT_EQ(UserId, kUserId);
+}
+
+}  // namespace
+}  // namespace vkprobe::e2e
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QT_LOGGING_RULES", "qt.webenginecontext=false", 0);
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  vkprobe::ui::PrepareProcess();
+  vkprobe::ui::Application app(argc, argv);
+  return RUN_ALL_TESTS();
+}
