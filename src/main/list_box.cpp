@@ -4,19 +4,18 @@
 
 #include "error.h"
 #include "main/qt_text.h"
+#include "main/window_font.h"
 
 namespace vkprobe::ui {
 
 namespace {
-
-constexpr int kItemHeight = 13;
 
 class FixedHeightDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kTextHeight};
   }
 };
 

@@ -1,7 +1,11 @@
 #include "main/static_text.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
+#include <cmath>
+
+#include "main/window_font.h"
 
 namespace vkprobe::ui {
 
@@ -16,21 +20,21 @@ QStringList StaticText::Lines() const {
 
 QSize StaticText::sizeHint() const {
   const QStringList lines = Lines();
-  int width = 0;
-  for (const QString& line : lines) width = std::max(width, fontMetrics().horizontalAdvance(line));
-  return {width, static_cast<int>(lines.size()) * fontMetrics().height()};
+  const QFontMetricsF metrics(font());
+  qreal width = 0;
+  for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+  return {static_cast<int>(std::ceil(width)), static_cast<int>(lines.size()) * kTextHeight};
 }
 
 void StaticText::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
-  const int line_height = fontMetrics().height();
   int top = 0;
   for (const QString& line : Lines()) {
     if (top >= height()) break;
-    painter.drawText(QRect(0, top, width(), line_height), Qt::AlignLeft | Qt::AlignTop,
+    painter.drawText(QRect(0, top, width(), kTextHeight), Qt::AlignLeft | Qt::AlignTop,
                      fontMetrics().elidedText(line, Qt::ElideRight, width()));
-    top += line_height;
+    top += kTextHeight;
   }
 }
 

@@ -1,6 +1,6 @@
 // A static text label drawn the way the windows' labels are: left-aligned, no word wrap, a CR,
-// an LF or both start a line, a line wider than the label ends in "...", and what falls below
-// the label's height is clipped.
+// an LF or both start a line, rows are the layout's text height apart, a line wider than the label
+// ends in "...", and what falls below the label's height is clipped.
 #pragma once
 
 #include <QLabel>

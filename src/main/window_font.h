@@ -8,4 +8,8 @@ namespace vkprobe::ui {
 
 QFont WindowFont();
 
+// The height of one row of text in the windows' layout (labels, list items): the 13 pixels
+// the layout was designed with, whatever height the font itself reports.
+inline constexpr int kTextHeight = 13;
+
 }  // namespace vkprobe::ui

@@ -1,0 +1,43 @@
+#include "forms.h"
+
+#include <QTest>
+
+#include "login/Unit2.h"
+#include "main/startup.h"
+
+namespace vkprobe::ui::test {
+
+Forms::Forms(const Settings& settings) : form1_(CreateForms(settings)) {
+  UserId.clear();
+  form1_->show();
+  form1_->activateWindow();
+  if (!QTest::qWaitForWindowActive(form1_.get())) qWarning("the main window did not become active");
+}
+
+Forms::~Forms() {
+  form1_.reset();
+  Form1 = nullptr;
+  Form2 = nullptr;
+}
+
+Settings OfflineSettings() {
+  return {"270415", "T3stS3cr3t", "http://127.0.0.1:9", "http://127.0.0.1:9/api.php"};
+}
+
+QLineEdit* Field(QWidget* dialog) { return dialog->findChild<QLineEdit*>(); }
+
+QPushButton* Button(QWidget* dialog, const QString& text) {
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == text) return button;
+  }
+  return nullptr;
+}
+
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()),
+                        QString(c), Qt::NoModifier);
+  }
+}
+
+}  // namespace vkprobe::ui::test

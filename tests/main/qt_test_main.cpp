@@ -1,0 +1,30 @@
+// Widget tests run inside the program's own application object, so an error escaping a
+// handler reaches the error box exactly as in the program. The object is made only when the
+// tests run, not when CTest lists them.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "main/application.h"
+
+namespace {
+
+class ApplicationEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<vkprobe::ui::Application>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[10] = "main_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<vkprobe::ui::Application> app_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+  return RUN_ALL_TESTS();
+}
