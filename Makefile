@@ -24,6 +24,12 @@ bench: deps
 	@cmake --build --preset release -j $(JOBS)
 	@scripts/bench build/release
 
+# The program against vkprobe-sandbox on a free loopback port, with a secret made for the run.
+demo: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target vkprobe vkprobe-sandbox
+	@scripts/demo build/default
+
 # Each libFuzzer target for FUZZ_SECONDS from its seeds; a crash or sanitizer report fails.
 # New inputs go to build/fuzz/corpus, so the checked-in seeds stay as they are.
 fuzz: deps
