@@ -13,7 +13,7 @@ namespace vkprobe::http {
 namespace {
 
 // Room for the longest allowed line with its line end, and for big reads of a body.
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 static_assert(kBufferSize > kMaxLineLength + 1);
 
 constexpr char kClosedGracefully[] = "Connection Closed Gracefully.";

@@ -15,8 +15,8 @@ namespace vkprobe::http {
 // Bytes of a line before its line feed, a carriage return included.
 inline constexpr std::size_t kMaxLineLength = 16384;
 inline constexpr std::size_t kMaxHeaderLines = 1000;
-inline constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
-inline constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} * 1024;
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
 
 // Where answer bytes come from: a connection, or a buffer in the fuzz target.
 class ByteSource {
