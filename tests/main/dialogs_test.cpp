@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "error.h"
@@ -12,6 +13,7 @@
 #include "main/error_box.h"
 #include "main/message_dialog.h"
 #include "main/mnemonic_text.h"
+#include "main/startup.h"
 #include "modal_script.h"
 
 namespace vkprobe::ui::test {
@@ -78,6 +80,33 @@ TEST(ErrorBoxTest, ShownForAnErrorEscapingAHandler) {
   });
   EXPECT_EQ(texts,
             (std::vector<QString>{u"Socket Error # 10061\r\nConnection refused."_s, u"vector."_s}));
+}
+
+// Start-up with a malformed secret: the box explains it without showing the value, and no
+// settings come back, so main() ends with a failure status.
+TEST(StartupTest, ABadSettingIsExplainedInTheErrorBox) {
+  QTemporaryDir config_home;
+  setenv("XDG_CONFIG_HOME", config_home.path().toLocal8Bit().constData(), 1);
+  setenv("VKPROBE_APP_SECRET", "T3stS3cr3t+", 1);
+  QString text;
+  ModalScript script;
+  script.Then([&](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    box->accept();
+  });
+  std::optional<Settings> settings;
+  script.Run([&] { settings = LoadSettings(); });
+  unsetenv("VKPROBE_APP_SECRET");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_FALSE(settings);
+  EXPECT_TRUE(
+      text.startsWith(u"The setting AppSecret in the environment variable "
+                      u"VKPROBE_APP_SECRET is malformed."_s));
+  EXPECT_TRUE(text.contains(config_home.path() + u"/vkprobe/vkprobe.conf"_s));
+  EXPECT_TRUE(text.endsWith(u"VKPROBE_APP_SECRET."_s));
+  EXPECT_FALSE(text.contains(u"T3stS3cr3t"_s));
 }
 
 TEST(MnemonicTest, AmpersandUnderlinesTheNextCharacterAndHides) {
