@@ -24,6 +24,12 @@ bench: deps
 	@cmake --build --preset release -j $(JOBS)
 	@scripts/bench build/release
 
+# The program with your own settings (~/.config/vkprobe/vkprobe.conf or VKPROBE_* variables).
+run: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target vkprobe
+	@build/default/src/main/vkprobe
+
 # The program against vkprobe-sandbox on a free loopback port, with a secret made for the run.
 demo: deps
 	@cmake --preset default >/dev/null
