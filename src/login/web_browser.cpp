@@ -43,7 +43,7 @@ class WebBrowser : public BrowserView {
   }
 
   void RunJavaScript(const QString& script, std::function<void(const QVariant&)> done) override {
-    view_->page()->runJavaScript(script, std::move(done));
+    view_->page()->runJavaScript(script, done);
   }
 
  private:

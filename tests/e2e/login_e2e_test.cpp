@@ -63,7 +63,7 @@ void AddParameter(const QString& line) {
 }
 
 // Records the message dialog's text and closes it with Enter.
-void CloseNextMessage(std::shared_ptr<std::string> text) {
+void CloseNextMessage(const std::shared_ptr<std::string>& text) {
   OnNextModal([text](QWidget* dialog) {
     if (auto* message = qobject_cast<ui::MessageDialog*>(dialog)) *text = message->Text();
     QTest::keyClick(dialog, Qt::Key_Return);
