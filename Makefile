@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test asan bench fuzz demo run
+.PHONY: deps build test asan bench fuzz demo run lint package
 
 deps:
 	@scripts/install-deps
@@ -49,3 +49,11 @@ fuzz: deps
 	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/artifacts/$$name- build/fuzz/corpus/$$name $$seeds || exit 1; \
 	done
+
+lint: build
+	@scripts/lint build/default
+
+package: deps
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package -j $(JOBS)
+	@cd build/package && cpack -G DEB | tail -n 1
