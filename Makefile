@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test asan bench fuzz demo run lint package
+.PHONY: deps build test asan bench fuzz demo run lint package package-test
 
 deps:
 	@scripts/install-deps
@@ -57,3 +57,6 @@ package: deps
 	@cmake --preset package >/dev/null
 	@cmake --build --preset package -j $(JOBS)
 	@cd build/package && cpack -G DEB | tail -n 1
+
+package-test: package
+	@scripts/package-test
