@@ -1,0 +1,232 @@
+// Hostile peers against the client: silence, drips, endless and oversized header blocks and
+// bodies, broken chunks, resets, a redirect loop across two hosts, cookie floods and NUL bytes.
+// Each call ends in the outcome its row states, long before the peer would give up, and the
+// client then serves the next call normally.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "error.h"
+#include "http/http_client.h"
+#include "scripted_peer.h"
+
+namespace vkprobe::http {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using test::Reply;
+using test::ScriptedPeer;
+
+constexpr char kSessionCookie[] = "remixchk=5;remixlang=0;remixsid=s1d";
+constexpr char kHead[] = "HTTP/1.1 200 OK\r\n";
+constexpr char kChunked[] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+constexpr char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+// Hostile peers stall this long; a call that waits for them to go on has hung.
+constexpr auto kForever = 30s;
+constexpr auto kCallLimit = 5s;
+constexpr Limits kShortWaits{.read_wait = 200ms, .discard_wait = 100ms};
+
+// Scripts the peer the call goes to, and the other host of a redirect loop.
+using Script = std::function<void(ScriptedPeer& first, ScriptedPeer& second)>;
+
+Script Answer(Reply reply) {
+  return [reply](ScriptedPeer& first, ScriptedPeer&) { first.Script(reply); };
+}
+
+// Lines 0 to count - 1, each `make(i)` and CR LF.
+std::string Lines(int count, const std::function<std::string(int)>& make) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += make(i) + "\r\n";
+  return lines;
+}
+
+// `make(i)` for i from 0 to count - 1, joined as the store joins the cookies of a Cookie line.
+std::string Joined(int count, const std::function<std::string(int)>& make) {
+  std::string joined;
+  for (int i = 0; i < count; ++i) joined += (i ? "; " : "") + make(i);
+  return joined;
+}
+
+std::string Redirect(const std::string& url) {
+  return "HTTP/1.1 302 Found\r\nLocation: " + url + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+// 1 MiB chunks, more than the body limit holds, and no last chunk.
+Reply EndlessChunks() {
+  const std::string chunk = "100000\r\n" + std::string(std::size_t{1} << 20, 'x') + "\r\n";
+  std::string bytes = kChunked;
+  bytes.reserve(bytes.size() + 65 * chunk.size());
+  for (int i = 0; i < 65; ++i) bytes += chunk;
+  return Reply(std::move(bytes)).Stall(kForever);
+}
+
+// The value of a request's Cookie line; "(none)" without one.
+std::string CookieLine(const std::string& request) {
+  constexpr std::string_view kName = "\r\nCookie: ";
+  std::size_t at = request.find(kName);
+  if (at == std::string::npos) return "(none)";
+  at += kName.size();
+  return request.substr(at, request.find("\r\n", at) - at);
+}
+
+struct Hostile {
+  const char* name;
+  Script script;
+  std::string error = {};   // the call's message; empty when the call succeeds
+  std::string result = {};  // the call's result when it succeeds
+  // The next call goes to a well-behaved peer on the same host, with the same session line.
+  std::string next_cookie = kSessionCookie;
+  std::size_t requests_at_first = 1;
+  std::size_t requests_at_second = 0;
+};
+
+void PrintTo(const Hostile& c, std::ostream* out) { *out << c.name; }
+
+const Hostile kCases[] = {
+    {.name = "accepts and never answers",
+     .script = Answer(Reply().Stall(kForever)),
+     .error = "Socket Error # 10060\r\nConnection timed out."},
+    // Each gap is well within the wait; all of them together are not.
+    {.name = "drips the status line",
+     .script = Answer(Reply().Drip(kHead, 20ms).Send("Content-Length: 2\r\n\r\nok")),
+     .result = "ok"},
+    {.name = "endless header lines",
+     .script =
+         Answer(Reply(kHead + Lines(5000, [](int) { return "X-Endless: 1"; })).Stall(kForever)),
+     .error = "Max header size exceeded."},
+    {.name = "a header continued without end",
+     .script = Answer(
+         Reply(kHead + "X-A: 1\r\n"s + Lines(5000, [](int) { return " more"; })).Stall(kForever)),
+     .error = "Max header size exceeded."},
+    {.name = "a header line of 16385 bytes",
+     .script =
+         Answer(Reply(kHead + "X-Long: "s + std::string(16385 - 9, 'a') + "\r\n").Stall(kForever)),
+     .error = "Max line length exceeded."},
+    {.name = "a header block past 256 KiB",
+     .script =
+         Answer(Reply(kHead + Lines(17, [](int) { return "X-Big: " + std::string(16000, 'b'); }))
+                    .Stall(kForever)),
+     .error = "Max header size exceeded."},
+    {.name = "an endless chunked body",
+     .script = [](ScriptedPeer& first, ScriptedPeer&) { first.Script(EndlessChunks()); },
+     .error = "Answer too large."},
+    {.name = "a chunk larger than what follows, then close",
+     .script = Answer(Reply(kChunked + "1000\r\nnot that much"s).Close()),
+     .error = "Connection Closed Gracefully."},
+    {.name = "a reset in a body",
+     .script = Answer(Reply(kHead + "Content-Length: 100\r\n\r\nhalf"s).Reset()),
+     .error = "Socket Error # 10054\r\nConnection reset by peer."},
+    {.name = "a reset in a chunked body",
+     .script = Answer(Reply(kChunked + "10\r\nhalf"s).Reset()),
+     .error = "Socket Error # 10054\r\nConnection reset by peer."},
+    // The 15th redirect answer ends the call; the session line goes to its own host only.
+    {.name = "a Location loop across two hosts",
+     .script =
+         [](ScriptedPeer& first, ScriptedPeer& second) {
+           for (int i = 0; i < 8; ++i) first.Script(Redirect(second.Url("/b")));
+           for (int i = 0; i < 7; ++i) second.Script(Redirect(first.Url("/a")));
+         },
+     .requests_at_first = 8,
+     .requests_at_second = 7},
+    {.name = "a thousand cookies in one answer",
+     .script = Answer(kHead +
+                      Lines(999, [](int i) { return "Set-Cookie: c" + std::to_string(i) + "=1"; }) +
+                      "Content-Length: 2\r\n\r\nok"),
+     .result = "ok",
+     .next_cookie = Joined(999, [](int i) { return "c" + std::to_string(i) + "=1"; })},
+    {.name = "thousands of cookies over two redirects",
+     .script =
+         [](ScriptedPeer& first, ScriptedPeer&) {
+           // With Location and Content-Length, 998 cookies fill a block's 1000 lines.
+           for (char prefix : {'a', 'b', 'c'}) {
+             first.Script((prefix == 'c' ? kHead : "HTTP/1.1 302 Found\r\nLocation: /next\r\n"s) +
+                          Lines(998,
+                                [prefix](int i) {
+                                  return "Set-Cookie: "s + prefix + std::to_string(i) + "=1";
+                                }) +
+                          "Content-Length: 2\r\n\r\nok");
+           }
+         },
+     .result = "ok",
+     .next_cookie = Joined(
+         2994,
+         [](int i) { return std::string(1, "abc"[i / 998]) + std::to_string(i % 998) + "=1"; }),
+     .requests_at_first = 3},
+    {.name = "huge cookie values",
+     .script = Answer(kHead +
+                      Lines(15,
+                            [](int i) {
+                              return "Set-Cookie: h" + std::to_string(i) + "=" +
+                                     std::string(16000, 'v');
+                            }) +
+                      "Content-Length: 2\r\n\r\nok"),
+     .result = "ok",
+     .next_cookie =
+         Joined(15, [](int i) { return "h" + std::to_string(i) + "=" + std::string(16000, 'v'); })},
+    // The block fails before any of its cookies is stored.
+    {.name = "a cookie flood past the header limit",
+     .script =
+         Answer(Reply(kHead +
+                      Lines(5000, [](int i) { return "Set-Cookie: f" + std::to_string(i) + "=1"; }))
+                    .Stall(kForever)),
+     .error = "Max header size exceeded."},
+    // A cookie holding a NUL would go out inside the request's Cookie line, so it is dropped.
+    {.name = "NUL bytes in headers and body",
+     .script = Answer(kHead + "X-Nul: a\0b\r\nSet-Cookie: n=a\0b\r\nSet-Cookie: good=1\r\n"s +
+                      "Content-Length: 10\r\n\r\n\0nul\0\xff\xfe\xc3(\0"s),
+     .result = "\0nul\0\xff\xfe\xc3(\0"s,
+     .next_cookie = "good=1"},
+    {.name = "NUL bytes in a chunked body",
+     .script = Answer(kChunked + "3\r\n\0\0\0\r\n2\r\n\0\xff\r\n0\r\n\r\n"s),
+     .result = "\0\0\0\0\xff"s},
+};
+
+class HostilePeerTest : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostilePeerTest, EndsAsStatedAndTheNextCallWorks) {
+  const Hostile& c = GetParam();
+  ScriptedPeer first;
+  ScriptedPeer second;
+  HttpClient client(kShortWaits);
+  client.CustomHeaders.SetText("Cookie: "s + kSessionCookie);
+  c.script(first, second);
+
+  std::string result;
+  std::string error;
+  auto start = std::chrono::steady_clock::now();
+  try {
+    result = client.GetPage(first.Url("/"));
+  } catch (const Error& e) {
+    error = e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kCallLimit);
+  EXPECT_EQ(error, c.error);
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(first.Requests().size(), c.requests_at_first);
+  EXPECT_EQ(second.Requests().size(), c.requests_at_second);
+  for (const test::Recorded& request : second.Requests()) {
+    EXPECT_EQ(request.bytes.find("remixsid"), std::string::npos) << request.bytes;
+  }
+
+  ScriptedPeer after;
+  after.Script(kOk);
+  EXPECT_EQ(client.GetPage(after.Url("/")), "ok");
+  EXPECT_EQ(CookieLine(after.Request(0)), c.next_cookie);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, HostilePeerTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Hostile>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace vkprobe::http
