@@ -1,7 +1,6 @@
 #include "main/startup.h"
 
 #include <unistd.h>
-#include <QCoreApplication>
 #include <cstdlib>
 
 #include "login/Unit2.h"
@@ -11,7 +10,6 @@
 namespace vkprobe::ui {
 
 void PrepareProcess() {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 }
 
