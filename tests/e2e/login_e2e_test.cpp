@@ -3,72 +3,20 @@
 // signed request and read its answer.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
-#include <cstdlib>
-#include <functional>
 #include <memory>
-#include <optional>
 
 #include "login/Unit2.h"
 #include "main/Unit1.h"
-#include "main/application.h"
-#include "main/message_dialog.h"
 #include "main/startup.h"
 #include "sandbox_process.h"
+#include "window_steps.h"
 
 namespace vkprobe::e2e {
 namespace {
 
-constexpr int kPageTimeoutMs = 30'000;
 constexpr char kSignedOut[] = "Вход не выполнен.\rВход не выполнен.";
-
-bool WaitFor(const std::function<bool()>& condition, int timeout_ms = kPageTimeoutMs) {
-  return QTest::qWaitFor(condition, timeout_ms);
-}
-
-// The script's result in the login window's page; null when it gave none in time.
-QVariant RunInPage(const QString& script) {
-  auto result = std::make_shared<std::optional<QVariant>>();
-  Form2->WebBrowser1->RunJavaScript(script, [result](const QVariant& v) { *result = v; });
-  WaitFor([&] { return result->has_value(); });
-  return result->value_or(QVariant());
-}
-
-// Acts on the next modal dialog from the event loop, while the handler that opened it waits.
-void OnNextModal(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      act(dialog);
-    }
-  });
-  timer->start(20);
-}
-
-// Types `line` into the input dialog and confirms it with Enter.
-void AddParameter(const QString& line) {
-  OnNextModal([line](QWidget* dialog) {
-    QLineEdit* field = dialog->findChild<QLineEdit*>();
-    ASSERT_NE(field, nullptr);
-    QTest::keyClicks(field, line);
-    QTest::keyClick(field, Qt::Key_Return);
-  });
-  QTest::mouseClick(Form1->Button3, Qt::LeftButton);
-}
-
-// Records the message dialog's text and closes it with Enter.
-void CloseNextMessage(const std::shared_ptr<std::string>& text) {
-  OnNextModal([text](QWidget* dialog) {
-    if (auto* message = qobject_cast<ui::MessageDialog*>(dialog)) *text = message->Text();
-    QTest::keyClick(dialog, Qt::Key_Return);
-  });
-}
 
 class LoginE2e : public ::testing::Test {
  protected:
@@ -83,19 +31,6 @@ class LoginE2e : public ::testing::Test {
   void TearDown() override {
     form1_.reset();
     sandbox_.reset();
-  }
-
-  // Button1, then the form filled and sent from inside the page.
-  void LogIn(const QString& password) {
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    ASSERT_TRUE(Form2->isVisible());
-    ASSERT_TRUE(WaitFor([] {
-      return RunInPage("document.getElementById('email') !== null").toBool();
-    })) << "the login form did not load";
-    RunInPage(QStringLiteral("document.getElementById('email').value = '%1';"
-                             "document.getElementById('pass').value = '%2';"
-                             "document.querySelector('#login button').click(); true")
-                  .arg(kUser, password));
   }
 
   bool SandboxLogged(const QString& line) {
@@ -176,13 +111,3 @@ TEST_F(LoginE2e, ClosingTheWindowBeforeTheSuccessPageEndsStillCaptures) {
 
 }  // namespace
 }  // namespace vkprobe::e2e
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("QT_LOGGING_RULES", "qt.webenginecontext=false", 0);
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
-  ::testing::InitGoogleTest(&argc, argv);
-  vkprobe::ui::PrepareProcess();
-  vkprobe::ui::Application app(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -11,10 +11,10 @@ constexpr int kStartTimeoutMs = 10'000;
 
 }  // namespace
 
-SandboxProcess::SandboxProcess(const QStringList& extra) {
+SandboxProcess::SandboxProcess(const QStringList& extra, const QString& secret) {
   process_.start(QStringLiteral(VKPROBE_SANDBOX_PATH),
-                 QStringList{"--port", "0", "--app-id", kAppId, "--secret", kSecret, "--user",
-                             kUser, "--password", kPassword, "--user-id", kUserId} +
+                 QStringList{"--port", "0", "--app-id", kAppId, "--secret", secret, "--user", kUser,
+                             "--password", kPassword, "--user-id", kUserId} +
                      extra);
   if (!process_.waitForStarted(kStartTimeoutMs)) {
     throw std::runtime_error("vkprobe-sandbox did not start: " +

@@ -1,5 +1,5 @@
 // vkprobe-sandbox as a child process of a test: started on a free loopback port with a test
-// account and secret, its request log collected, stopped when the object goes.
+// account and an application secret, its request log collected, stopped when the object goes.
 #pragma once
 
 #include <QProcess>
@@ -16,11 +16,13 @@ inline constexpr char kUserId[] = "1234567";
 
 class SandboxProcess {
  public:
-  // `extra` are further switches (--short-session, --success-delay-ms N). Blocks until the
-  // sandbox says where it listens; throws std::runtime_error when it does not.
-  explicit SandboxProcess(const QStringList& extra = {});
+  // `extra` are further switches (--short-session, --success-delay-ms N); `secret` is the
+  // application secret it checks signatures with. Blocks until the sandbox says where it
+  // listens; throws std::runtime_error when it does not.
+  explicit SandboxProcess(const QStringList& extra = {}, const QString& secret = kSecret);
   ~SandboxProcess();
 
+  int Port() const { return port_; }
   QString SiteRoot() const;
   // The log lines so far ("METHOD PATH STATUS OUTCOME"); read while the event loop runs.
   QString Log();
