@@ -1,0 +1,264 @@
+// No secret and no session leak, end to end. A whole login and several signed calls run against
+// vkprobe-sandbox through a recording relay, with the program's standard output and error
+// captured; then every byte on the wire, every printed line, the sandbox's log and every
+// widget's text are searched for the application secret and the session id. And a redirect to
+// another host carries no cookie of the first host: neither the caller's session line nor one
+// the first host stored.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextEdit>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "main/Unit1.h"
+#include "main/message_dialog.h"
+#include "main/startup.h"
+#include "output_capture.h"
+#include "recording_relay.h"
+#include "sandbox_process.h"
+#include "scripted_peer.h"
+#include "window_steps.h"
+
+namespace vkprobe::e2e {
+namespace {
+
+constexpr size_t kSecretLength = 10;
+constexpr char kCaptureCheck[] = "output capture check\n";
+
+// Made for this run, so that no fixed text of the tests or of the sandbox can match it by chance.
+std::string MadeUpSecret() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 generator(seed());
+  std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
+  std::string secret(kSecretLength, ' ');
+  for (char& c : secret) c = kAlphabet[pick(generator)];
+  return secret;
+}
+
+// Every text the open windows show or hold: titles, tips, labels, fields, text boxes, list
+// items, buttons, and the message dialog's text (which it draws itself).
+QStringList WidgetTexts() {
+  QStringList texts;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    texts << widget->windowTitle() << widget->toolTip() << widget->statusTip()
+          << widget->whatsThis() << widget->accessibleName() << widget->accessibleDescription();
+    if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      texts << field->text() << field->placeholderText();
+    }
+    if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) texts << box->toPlainText();
+    if (auto* box = qobject_cast<QTextEdit*>(widget)) texts << box->toPlainText();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text() << list->item(i)->toolTip();
+      }
+    }
+    if (auto* message = qobject_cast<ui::MessageDialog*>(widget)) {
+      texts << QString::fromStdString(message->Text());
+    }
+  }
+  return texts;
+}
+
+// The lines of `text` holding `needle`, to show where a leak is.
+std::string LinesWith(const std::string& text, const std::string& needle) {
+  std::string found;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.find(needle) != std::string::npos) found += line + "\n";
+    start = end + 1;
+  }
+  return found;
+}
+
+int Count(const std::string& text, const QRegularExpression& pattern) {
+  int count = 0;
+  for (auto it = pattern.globalMatch(QString::fromStdString(text)); it.hasNext(); it.next()) {
+    ++count;
+  }
+  return count;
+}
+
+// Selects the list's first line and deletes it with Button4.
+void DeleteFirstLine() {
+  QListWidget* list = Form1->ListBox1;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+}
+
+struct Call {
+  const char* method;
+  const char* answer;
+};
+
+const Call kCalls[] = {
+    {"getProfiles", R"({"response":[{"uid":1234567,"first_name":"Иван","last_name":"Петров"}]})"},
+    {"friends.get", R"({"response":[1045,20371,333148]})"},
+    {"getUserSettings", R"({"response":15})"},
+};
+
+TEST(LeakE2e, NeitherTheSecretNorTheSessionIdShowsAnywhere) {
+  const std::string secret = MadeUpSecret();
+  SandboxProcess sandbox({}, QString::fromStdString(secret));
+  RecordingRelay relay(sandbox.Port());
+  QStringList texts;
+  QString label2;
+  std::string printed;
+  {
+    OutputCapture capture;
+    std::fputs(kCaptureCheck, stderr);
+    auto form1 = ui::CreateForms({kAppId, secret, relay.Url(), relay.Url() + "/api.php"});
+    form1->show();
+    UserId.clear();
+    ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
+    ASSERT_TRUE(WaitFor([] { return UserId == kUserId; })) << "no login";
+    for (const Call& call : kCalls) {
+      AddParameter(QStringLiteral("method=") + call.method);
+      OnNextModal([&texts](QWidget* dialog) {
+        texts += WidgetTexts();
+        QTest::keyClick(dialog, Qt::Key_Return);
+      });
+      QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+      EXPECT_EQ(Form1->Memo1->toPlainText(), QString::fromUtf8(call.answer));
+      EXPECT_TRUE(WaitFor([&] {
+        return sandbox.Log().contains(
+            QStringLiteral("POST /api.php 200 %1 answered").arg(call.method));
+      })) << call.method;
+      DeleteFirstLine();
+      EXPECT_EQ(Form1->ListBox1->count(), 0);
+    }
+    texts += WidgetTexts();
+    label2 = Form1->Label2->text();
+    form1.reset();
+    printed = capture.Finish();
+  }
+  const std::string to_sandbox = relay.ToTarget();
+  const std::string from_sandbox = relay.FromTarget();
+  const std::string sandbox_log = sandbox.Log().toStdString();
+
+  // What the searches below look at is what they should: the browser's and the program's
+  // traffic, three signed calls, the printed output, the labels.
+  EXPECT_NE(to_sandbox.find("pass=parol-123"), std::string::npos) << "the browser's login";
+  EXPECT_NE(to_sandbox.find("GET / HTTP/1.1\r\n"), std::string::npos) << "the user id lookup";
+  EXPECT_EQ(Count(to_sandbox, QRegularExpression("POST /api.php HTTP/1.0\r\n")), 3);
+  EXPECT_EQ(Count(to_sandbox, QRegularExpression("&sig=[0-9a-f]{32}")), 3);
+  EXPECT_NE(printed.find(kCaptureCheck), std::string::npos);
+  const auto cookie = QRegularExpression("\r\nSet-Cookie: remixsid=([0-9a-f]+);")
+                          .match(QString::fromStdString(from_sandbox));
+  ASSERT_TRUE(cookie.hasMatch()) << "no session cookie from the sandbox";
+  const std::string session_id = cookie.captured(1).toStdString();
+  EXPECT_EQ(label2.toStdString(), std::string(kUserId) + "\n" + session_id);
+  EXPECT_TRUE(texts.contains(label2));
+
+  EXPECT_EQ(to_sandbox.find(secret), std::string::npos) << LinesWith(to_sandbox, secret);
+  EXPECT_EQ(from_sandbox.find(secret), std::string::npos) << LinesWith(from_sandbox, secret);
+  for (const std::string& text : {printed, sandbox_log}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << LinesWith(text, secret);
+    EXPECT_EQ(text.find(session_id), std::string::npos) << LinesWith(text, session_id);
+  }
+  for (const QString& text : texts) {
+    EXPECT_FALSE(text.contains(QString::fromStdString(secret))) << text.toStdString();
+  }
+}
+
+struct Redirect {
+  const char* status_line;
+  const char* method_at_second_host;
+};
+
+void PrintTo(const Redirect& redirect, std::ostream* out) { *out << redirect.status_line; }
+
+class LeakE2eRedirect : public ::testing::TestWithParam<Redirect> {};
+
+bool HasCookieHeader(std::string request) {
+  std::transform(request.begin(), request.end(), request.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return request.find("\ncookie") != std::string::npos;
+}
+
+std::string Body(const std::string& request) {
+  const size_t end = request.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : request.substr(end + 4);
+}
+
+TEST_P(LeakE2eRedirect, ToAnotherHostCarriesNoCookieOfTheFirst) {
+  const Redirect& redirect = GetParam();
+  test::ScriptedPeer first;
+  test::ScriptedPeer second;
+  // Another host name for the same loopback address.
+  const std::string second_host = "localhost:" + std::to_string(second.Port());
+  const std::string answer = R"({"response":{"text":"ответ второго"}})";
+  first.Script(std::string(redirect.status_line) +
+               "\r\nSet-Cookie: stored=first-host\r\nLocation: http://" + second_host +
+               "/b.php\r\nContent-Length: 0\r\n\r\n");
+  first.Script("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+  second.Script(
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+      "Content-Length: " +
+      std::to_string(answer.size()) + "\r\n\r\n" + answer);
+  auto form1 = ui::CreateForms({kAppId, kSecret, first.Url(""), first.Url("/api.php")});
+  form1->show();
+  auto shown = std::make_shared<std::string>();
+
+  CloseNextMessage(shown);
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  ASSERT_TRUE(second.WaitForRequests(1));
+  const std::string to_first = first.Request(0);
+  const std::string to_second = second.Request(0);
+  EXPECT_NE(to_first.find("\r\nCookie: remixchk=5;remixlang=0;remixsid=\r\n"), std::string::npos)
+      << to_first;
+  EXPECT_TRUE(
+      to_second.starts_with(std::string(redirect.method_at_second_host) + " /b.php HTTP/1.0\r\n"))
+      << to_second;
+  EXPECT_NE(to_second.find("\r\nHost: " + second_host + "\r\n"), std::string::npos) << to_second;
+  EXPECT_EQ(to_second.find("remixsid"), std::string::npos) << to_second;
+  EXPECT_EQ(to_second.find("stored=first-host"), std::string::npos) << to_second;
+  EXPECT_FALSE(HasCookieHeader(to_second)) << to_second;
+  if (std::string(redirect.method_at_second_host) == "POST") {
+    EXPECT_EQ(Body(to_second), Body(to_first));
+  }
+  EXPECT_EQ(Form1->Memo1->toPlainText(), QString::fromUtf8(answer));
+  EXPECT_EQ(to_first.find(kSecret), std::string::npos);
+  EXPECT_EQ(to_second.find(kSecret), std::string::npos);
+
+  // The first host's cookie was stored after all: the next call to it sends it in place of the
+  // caller's line.
+  CloseNextMessage(shown);
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  ASSERT_TRUE(first.WaitForRequests(2));
+  EXPECT_NE(first.Request(1).find("\r\nCookie: stored=first-host\r\n"), std::string::npos)
+      << first.Request(1);
+  EXPECT_EQ(first.Request(1).find("remixsid"), std::string::npos) << first.Request(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, LeakE2eRedirect,
+                         ::testing::Values(Redirect{"HTTP/1.1 307 Temporary Redirect", "POST"},
+                                           Redirect{"HTTP/1.1 302 Found", "GET"}),
+                         [](const auto& info) {
+                           return std::string(info.param.method_at_second_host) == "POST"
+                                      ? "Status307KeepsThePost"
+                                      : "Status302Gets";
+                         });
+
+}  // namespace
+}  // namespace vkprobe::e2e
