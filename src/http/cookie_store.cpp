@@ -87,7 +87,9 @@ void CookieStore::Store(std::string_view set_cookie, std::string_view host,
   if (expires) {
     cookie.expiry = expires;
   } else if (max_age) {
-    cookie.expiry = now + *max_age;
+    // A max-age of zero or less deletes the cookie at once, also within the same second.
+    cookie.expiry =
+        *max_age > std::chrono::seconds::zero() ? now + *max_age : now - std::chrono::seconds(1);
   }
   if (!DomainMatches(host, domain)) return;
 
