@@ -12,12 +12,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "http/http_client.h"
+#include "median_times.h"
 
 namespace {
 
@@ -201,55 +201,17 @@ BENCHMARK(CurlPage)->Name("http_page_curl")->Iterations(kRequests)->UseRealTime(
 BENCHMARK(OursForm)->Name("http_form_ours")->Iterations(kRequests)->UseRealTime();
 BENCHMARK(CurlForm)->Name("http_form_curl")->Iterations(kRequests)->UseRealTime();
 
-// Shows the usual table and keeps each case's median time per request over its repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || !(run.run_type == Run::RT_Iteration || median)) continue;
-      times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-
-  void PrintRatios() const {
-    PrintRatio("http keep-alive page request latency ratio (ours/libcurl)", "http_page");
-    PrintRatio("http form post on a new connection latency ratio (ours/libcurl)", "http_form");
-  }
-
- private:
-  void PrintRatio(const char* label, const std::string& name) const {
-    const std::string ours = name + "_ours";
-    const std::string curl = name + "_curl";
-    if (!times_.contains(ours) || !times_.contains(curl)) return;
-    std::printf("%s: %.2f\n", label, times_.at(ours) / times_.at(curl));
-  }
-
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  // Interleaved repetitions so that drift on a shared machine hits both sides alike. Flags
-  // given on the command line come later and win.
-  std::vector<char*> args = {argv[0]};
-  std::string defaults[] = {"--benchmark_repetitions=15",
-                            "--benchmark_enable_random_interleaving=true",
-                            "--benchmark_report_aggregates_only=true"};
-  for (auto& flag : defaults) args.push_back(flag.data());
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.PrintRatios();
+  const int status =
+      vkprobe::bench::RunBenchmarks(argc, argv, {}, [](const vkprobe::bench::MedianTimes& times) {
+        times.PrintRatio("http keep-alive page request latency ratio (ours/libcurl)",
+                         "http_page_ours", "http_page_curl");
+        times.PrintRatio("http form post on a new connection latency ratio (ours/libcurl)",
+                         "http_form_ours", "http_form_curl");
+      });
   curl_global_cleanup();
-  return 0;
+  return status;
 }

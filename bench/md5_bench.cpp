@@ -6,15 +6,12 @@
 #include <openssl/md5.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "md5/md5.h"
+#include "median_times.h"
 
 namespace {
 
@@ -58,58 +55,17 @@ BENCHMARK(OpenSsl)->Name("md5_openssl")->Arg(kSignatureSize);
 BENCHMARK(Ours)->Name("md5_ours")->Arg(kLargeSize);
 BENCHMARK(OpenSsl)->Name("md5_openssl")->Arg(kLargeSize);
 
-// Shows the usual table and keeps each case's time per iteration: the median of its
-// repetitions, which the library reports after them, or the one run when there are none.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || !(run.run_type == Run::RT_Iteration || median)) continue;
-      times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-    }
-  }
-
-  void PrintRatios() const {
-    const std::string small = "/" + std::to_string(kSignatureSize);
-    const std::string large = "/" + std::to_string(kLargeSize);
-    PrintRatio("md5 200 B time ratio (ours/OpenSSL)", "md5_ours" + small, "md5_openssl" + small);
-    // Throughput is bytes over time, so its ratio is the time ratio turned over.
-    PrintRatio("md5 1 MiB throughput ratio (ours/OpenSSL)", "md5_openssl" + large,
-               "md5_ours" + large);
-  }
-
- private:
-  void PrintRatio(const char* label, const std::string& numerator,
-                  const std::string& denominator) const {
-    if (!times_.contains(numerator) || !times_.contains(denominator)) return;
-    std::printf("%s: %.2f\n", label, times_.at(numerator) / times_.at(denominator));
-  }
-
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Machines shared with other work drift by several percent within a run: repeat each case
-  // and interleave the repetitions at random so drift hits both sides alike. Flags given on the
-  // command line come later and win.
-  std::vector<char*> args = {argv[0]};
-  std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_min_time=0.1",
-                            "--benchmark_enable_random_interleaving=true",
-                            "--benchmark_report_aggregates_only=true"};
-  for (auto& flag : defaults) args.push_back(flag.data());
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.PrintRatios();
-  return 0;
+  const std::string small = "/" + std::to_string(kSignatureSize);
+  const std::string large = "/" + std::to_string(kLargeSize);
+  return vkprobe::bench::RunBenchmarks(
+      argc, argv, {"--benchmark_min_time=0.1"}, [&](const vkprobe::bench::MedianTimes& times) {
+        times.PrintRatio("md5 200 B time ratio (ours/OpenSSL)", "md5_ours" + small,
+                         "md5_openssl" + small);
+        // Throughput is bytes over time, so its ratio is the time ratio turned over.
+        times.PrintRatio("md5 1 MiB throughput ratio (ours/OpenSSL)", "md5_openssl" + large,
+                         "md5_ours" + large);
+      });
 }
