@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test asan bench fuzz demo run lint package package-test
+.PHONY: deps build test asan bench fuzz-build fuzz fuzz-ci fuzz-long demo run lint package \
+  package-test
 
 deps:
 	@scripts/install-deps
@@ -38,9 +39,7 @@ demo: deps
 
 # Each libFuzzer target for FUZZ_SECONDS from its seeds; a crash or sanitizer report fails.
 # New inputs go to build/fuzz/corpus, so the checked-in seeds stay as they are.
-fuzz: deps
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+fuzz: fuzz-build
 	@mkdir -p build/fuzz/artifacts
 	@for target in build/fuzz/fuzz/fuzz_*; do \
 	  name=$$(basename $$target); seeds=fuzz/corpus/$$name; \
@@ -49,6 +48,18 @@ fuzz: deps
 	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/artifacts/$$name- build/fuzz/corpus/$$name $$seeds || exit 1; \
 	done
+
+# The CI gate: each target for 30 s from a scratch copy of its seeds, two at a time.
+fuzz-ci: fuzz-build
+	@fuzz/run build/fuzz 30 2
+
+# Each target for 10 minutes, as many at once as there are cores.
+fuzz-long: fuzz-build
+	@fuzz/run build/fuzz 600 $(JOBS)
+
+fuzz-build: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
 
 lint: build
 	@scripts/lint build/default

@@ -14,8 +14,11 @@ namespace {
 class PieceSource : public vkprobe::http::ByteSource {
  public:
   PieceSource(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
-  std::size_t Read(char* buffer, std::size_t capacity) override {
-    std::size_t count = std::min({capacity, piece_, bytes_.size()});
+  // The harness's own comparisons, one round per piece, would otherwise cost most of the time
+  // and only guide the fuzzer through this class.
+  __attribute__((no_sanitize("coverage"))) std::size_t Read(char* buffer,
+                                                            std::size_t capacity) override {
+    std::size_t count = std::min(std::min(capacity, piece_), bytes_.size());
     std::memcpy(buffer, bytes_.data(), count);
     bytes_.remove_prefix(count);
     return count;
