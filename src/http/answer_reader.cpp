@@ -142,7 +142,7 @@ AnswerHead AnswerReader::ReadHead() {
   while (ReadLine(line) && !line.empty()) {
     bytes += line.size();
     if (++lines > kMaxHeaderLines || bytes > kMaxHeaderBytes) {
-      throw Error("Max header size exceeded.");
+      throw Error(kHeaderTooLarge);
     }
     if (line[0] == ' ' || line[0] == '\t') {
       if (!head.headers.empty()) {

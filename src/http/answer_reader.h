@@ -17,6 +17,7 @@ inline constexpr std::size_t kMaxLineLength = 16384;
 inline constexpr std::size_t kMaxHeaderLines = 1000;
 inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} * 1024;
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
+inline constexpr char kHeaderTooLarge[] = "Max header size exceeded.";
 
 // Where answer bytes come from: a connection, or a buffer in the fuzz target.
 class ByteSource {

@@ -151,7 +151,11 @@ void HttpClient::State::Connect(const Url& target) {
 
 AnswerHead HttpClient::State::ReadHead(const std::string& host) {
   AnswerHead head;
+  // Interim answers are part of the answer's head: a peer that sends nothing else would
+  // otherwise keep the call going for ever.
+  std::size_t interim = 0;
   do {
+    if (interim++ == kMaxHeaderLines) throw Error(kHeaderTooLarge);
     head = reader.ReadHead();
     if (!cookies) cookies.emplace();
     std::chrono::sys_seconds now = Now();

@@ -103,6 +103,10 @@ const Hostile kCases[] = {
      .script = Answer(
          Reply(kHead + "X-A: 1\r\n"s + Lines(5000, [](int) { return " more"; })).Stall(kForever)),
      .error = "Max header size exceeded."},
+    {.name = "endless interim answers",
+     .script = Answer(
+         Reply(Lines(2000, [](int) { return "HTTP/1.1 100 Continue\r\n"; })).Stall(kForever)),
+     .error = "Max header size exceeded."},
     {.name = "a header line of 16385 bytes",
      .script =
          Answer(Reply(kHead + "X-Long: "s + std::string(16385 - 9, 'a') + "\r\n").Stall(kForever)),
