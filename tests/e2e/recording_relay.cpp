@@ -1,5 +1,7 @@
 #include "recording_relay.h"
 
+#include "loopback_listener.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -16,7 +18,6 @@ namespace vkprobe::e2e {
 namespace {
 
 constexpr size_t kChunk = 65536;
-constexpr int kBacklog = 64;
 
 sockaddr_in Loopback(int port) {
   sockaddr_in address{};
@@ -51,15 +52,9 @@ bool SendAll(int fd, const char* bytes, size_t size) {
 
 RecordingRelay::RecordingRelay(int target_port) : target_port_(target_port) {
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) throw std::runtime_error("relay: pipe failed");
-  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      listen(listen_fd_, kBacklog) != 0 ||
-      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("relay: cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
+  const test::LoopbackListener listener = test::ListenOnLoopback("relay");
+  listen_fd_ = listener.fd;
+  port_ = listener.port;
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
