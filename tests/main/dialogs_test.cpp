@@ -90,12 +90,7 @@ TEST(StartupTest, ABadSettingIsExplainedInTheErrorBox) {
   setenv("VKPROBE_APP_SECRET", "T3stS3cr3t+", 1);
   QString text;
   ModalScript script;
-  script.Then([&](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr);
-    text = box->text();
-    box->accept();
-  });
+  script.Then(AcceptMessageBox(&text));
   std::optional<Settings> settings;
   script.Run([&] { settings = LoadSettings(); });
   unsetenv("VKPROBE_APP_SECRET");

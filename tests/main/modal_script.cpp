@@ -1,7 +1,9 @@
 #include "modal_script.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 
 namespace vkprobe::ui::test {
 
@@ -31,6 +33,15 @@ void ModalScript::Poll() {
   Step step = std::move(steps_.front());
   steps_.pop_front();
   step(dialog);
+}
+
+ModalScript::Step AcceptMessageBox(QString* text) {
+  return [text](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    *text = box->text();
+    box->accept();
+  };
 }
 
 }  // namespace vkprobe::ui::test

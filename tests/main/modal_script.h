@@ -33,4 +33,7 @@ class ModalScript {
   QTimer timer_;
 };
 
+// A step that expects a message box, keeps its text in `*text` and presses its button.
+ModalScript::Step AcceptMessageBox(QString* text);
+
 }  // namespace vkprobe::ui::test

@@ -2,7 +2,6 @@
 // the dialog and the answer box show what the user sees. Also the user id lookup.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <QMessageBox>
 #include <QTest>
 
 #include "error.h"
@@ -142,12 +141,7 @@ TEST_F(SendTest, AnErrorStatusGoesToTheErrorBoxAndKeepsTheBox) {
   form_.Memo1->setPlainText(u"last answer"_s);
   peer_.Script("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops");
   QString error;
-  Send([&](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr);
-    error = box->text();
-    box->accept();
-  });
+  Send(AcceptMessageBox(&error));
   EXPECT_EQ(error, u"HTTP/1.1 500 Internal Server Error."_s);
   EXPECT_EQ(form_.Memo1->toPlainText(), u"last answer"_s);
   EXPECT_EQ(peer_.Requests().size(), 1u);
