@@ -40,11 +40,7 @@ std::string ListBox::Item(int index) const {
   return ToAnsi(item(index)->text());
 }
 
-void ListBox::Add(const std::string& text) {
-  const int before = count();
-  addItem(ToQString(text));
-  if (count() != before + 1) throw Error("Unable to insert a line");
-}
+void ListBox::Add(const std::string& text) { addItem(ToQString(text)); }
 
 void ListBox::Replace(int index, const std::string& text) {
   item(index)->setText(ToQString(text));
