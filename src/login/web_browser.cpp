@@ -1,6 +1,9 @@
 // The browser view on Qt WebEngine, built into the vkprobe_browser library. It only relays:
 // what the pages mean is the login window's business.
+#include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -9,6 +12,30 @@
 
 namespace vkprobe::login {
 namespace {
+
+QLoggingCategory::CategoryFilter previous_log_filter = nullptr;
+
+// The engine's start-up report of its OpenGL set-up reads the shared context's format without
+// checking that there is one, so without a context it must stay off.
+void WithoutEngineGlReport(QLoggingCategory* category) {
+  if (previous_log_filter) previous_log_filter(category);
+  if (qstrcmp(category->categoryName(), "qt.webenginecontext") == 0) {
+    category->setEnabled(QtInfoMsg, false);
+  }
+}
+
+// Without a shared OpenGL context (a display that offers no OpenGL) the engine's scene graph
+// renders in software and Chromium keeps off the GPU. Chosen before the first view exists.
+void ChooseSoftwareRenderingWithoutGl() {
+  static bool chosen = false;
+  if (chosen || QOpenGLContext::globalShareContext()) return;
+  chosen = true;
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  flags += " --disable-gpu";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+  previous_log_filter = QLoggingCategory::installFilter(WithoutEngineGlReport);
+}
 
 class WebBrowser : public BrowserView {
  public:
@@ -55,5 +82,6 @@ class WebBrowser : public BrowserView {
 }  // namespace vkprobe::login
 
 extern "C" Q_DECL_EXPORT vkprobe::login::BrowserView* vkprobe_create_browser_view(QWidget* parent) {
+  vkprobe::login::ChooseSoftwareRenderingWithoutGl();
   return new vkprobe::login::WebBrowser(parent);
 }

@@ -11,10 +11,10 @@
 namespace vkprobe::ui {
 
 // Qt WebEngine, loaded later with the login window, needs Chromium's sandbox off when running
-// as root (it refuses to start otherwise). Shared OpenGL contexts are left off on purpose:
-// asking for them makes the application object create a global OpenGL context at start-up,
-// which more than doubles the time to the first window on X11; the login page then renders
-// without GPU compositing, which a login form does not miss.
+// as root (it refuses to start otherwise). Shared OpenGL contexts are not asked for here:
+// that would make the application object create a global OpenGL context at start-up, which
+// more than doubles the time to the first window on X11. The login window creates the
+// context the engine needs the first time it is shown.
 void PrepareProcess();
 
 // The settings from the file and the environment; when one is missing or malformed the error
