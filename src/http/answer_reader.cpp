@@ -114,6 +114,7 @@ bool AnswerReader::ReadLine(std::string& line) {
     if (feed) {
       line.assign(start, length);
       begin_ += length + 1;
+      consumed_ += length + 1;
       break;
     }
     searched = pending;
@@ -121,11 +122,16 @@ bool AnswerReader::ReadLine(std::string& line) {
       if (pending == 0) return false;
       line.assign(buffer_.get() + begin_, pending);
       begin_ = end_;
+      consumed_ += pending;
       break;
     }
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+void AnswerReader::Log(std::string_view line) {
+  if (head_log_) head_log_->append(line).append("\r\n");
 }
 
 void AnswerReader::ReadLineOrFail(std::string& line) {
@@ -135,11 +141,14 @@ void AnswerReader::ReadLineOrFail(std::string& line) {
 AnswerHead AnswerReader::ReadHead() {
   AnswerHead head;
   ReadLineOrFail(head.status_line);
+  Log(head.status_line);
   head.status = StatusCode(head.status_line);
   std::size_t lines = 0;
   std::size_t bytes = 0;
   std::string line;
-  while (ReadLine(line) && !line.empty()) {
+  while (ReadLine(line)) {
+    Log(line);
+    if (line.empty()) break;
     bytes += line.size();
     if (++lines > kMaxHeaderLines || bytes > kMaxHeaderBytes) {
       throw Error(kHeaderTooLarge);
@@ -164,6 +173,7 @@ void AnswerReader::ReadBytes(std::string& out, std::size_t count) {
     std::size_t take = std::min(count, end_ - begin_);
     out.append(buffer_.get() + begin_, take);
     begin_ += take;
+    consumed_ += take;
     count -= take;
   }
 }
@@ -172,6 +182,7 @@ void AnswerReader::ReadToEnd(std::string& out) {
   while (begin_ != end_ || Fill()) {
     if (out.size() + (end_ - begin_) > kMaxBodyBytes) TooLarge();
     out.append(buffer_.get() + begin_, end_ - begin_);
+    consumed_ += end_ - begin_;
     begin_ = end_;
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,12 +58,18 @@ class AnswerReader {
   bool HasUnread() const { return begin_ != end_; }
   // Forgets everything buffered, for a new stream from the same source.
   void Reset();
+  // Bytes taken off the stream so far, line ends included; it only counts up.
+  std::uint64_t Consumed() const { return consumed_; }
+  // From now on ReadHead appends every line it reads to `*log`, each ended by CR LF; nullptr
+  // stops it.
+  void LogHeadTo(std::string* log) { head_log_ = log; }
 
  private:
   // The next line without its line end; false at the end of the stream. A last line without
   // a line feed counts as a line.
   bool ReadLine(std::string& line);
   void ReadLineOrFail(std::string& line);
+  void Log(std::string_view line);
   // Appends up to `count` bytes to `out`; fewer only at the end of the stream.
   void ReadBytes(std::string& out, std::size_t count);
   void ReadToEnd(std::string& out);
@@ -75,6 +82,8 @@ class AnswerReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  std::uint64_t consumed_ = 0;
+  std::string* head_log_ = nullptr;
 };
 
 }  // namespace vkprobe::http

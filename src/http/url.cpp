@@ -37,6 +37,12 @@ std::string Url::HostHeader() const {
   return port == 80 ? host : host + ":" + std::to_string(port);
 }
 
+std::string Url::Text() const {
+  std::string text = scheme + "://" + host;
+  if (port != DefaultPort(scheme)) text += ":" + std::to_string(port);
+  return text + Target();
+}
+
 bool Url::SameOrigin(const Url& other) const {
   return scheme == other.scheme && EqualsIgnoreCase(host, other.host) && port == other.port;
 }
