@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "http/byte_source.h"
+
 namespace vkprobe::http {
 
 // Bytes of a line before its line feed, a carriage return included.
@@ -19,14 +21,6 @@ inline constexpr std::size_t kMaxHeaderLines = 1000;
 inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} * 1024;
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
 inline constexpr char kHeaderTooLarge[] = "Max header size exceeded.";
-
-// Where answer bytes come from: a connection, or a buffer in the fuzz target.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Up to `capacity` bytes into `buffer`; 0 at the end of the stream. Raises on a failure.
-  virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
-};
 
 struct Header {
   std::string name;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/answer_reader.h"
+#include "http/byte_source.h"
 
 namespace vkprobe::http {
 
