@@ -1,4 +1,4 @@
-#include "http/socket.h"
+#include "http/connection.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -12,7 +12,7 @@
 #include "http/cookie_store.h"
 #include "http/form_body.h"
 #include "http/request_message.h"
-#include "http/socket.h"
+#include "http/connection.h"
 #include "http/url.h"
 
 namespace vkprobe::http {
