@@ -147,7 +147,8 @@ const Hostile kCases[] = {
                       Lines(999, [](int i) { return "Set-Cookie: c" + std::to_string(i) + "=1"; }) +
                       "Content-Length: 2\r\n\r\nok"),
      .result = "ok",
-     .next_cookie = Joined(999, [](int i) { return "c" + std::to_string(i) + "=1"; })},
+     // A domain holds 50; the ones used least recently make room.
+     .next_cookie = Joined(50, [](int i) { return "c" + std::to_string(949 + i) + "=1"; })},
     {.name = "thousands of cookies over two redirects",
      .script =
          [](ScriptedPeer& first, ScriptedPeer&) {
@@ -162,10 +163,27 @@ const Hostile kCases[] = {
            }
          },
      .result = "ok",
-     .next_cookie = Joined(
-         2994,
-         [](int i) { return std::string(1, "abc"[i / 998]) + std::to_string(i % 998) + "=1"; }),
+     .next_cookie = Joined(50, [](int i) { return "c" + std::to_string(948 + i) + "=1"; }),
      .requests_at_first = 3},
+    // 100 interim blocks of 999 cookies each, then a 200: the first block spends the answer's
+    // header budget, so the second fails it.
+    {.name = "a hundred interim blocks of a thousand cookies",
+     .script =
+         [](ScriptedPeer& first, ScriptedPeer&) {
+           std::string blocks;
+           for (int block = 0; block < 100; ++block) {
+             blocks += "HTTP/1.1 100 Continue\r\n" +
+                       Lines(999,
+                             [block](int i) {
+                               return "Set-Cookie: b" + std::to_string(block) + "x" +
+                                      std::to_string(i) + "=1";
+                             }) +
+                       "\r\n";
+           }
+           first.Script(Reply(blocks + kOk).Stall(kForever));
+         },
+     .error = "Max header size exceeded.",
+     .next_cookie = Joined(50, [](int i) { return "b0x" + std::to_string(949 + i) + "=1"; })},
     {.name = "huge cookie values",
      .script = Answer(kHead +
                       Lines(15,
@@ -175,8 +193,8 @@ const Hostile kCases[] = {
                             }) +
                       "Content-Length: 2\r\n\r\nok"),
      .result = "ok",
-     .next_cookie =
-         Joined(15, [](int i) { return "h" + std::to_string(i) + "=" + std::string(16000, 'v'); })},
+     // Each is larger than a cookie may be, so the caller's line goes out.
+     .next_cookie = kSessionCookie},
     // The block fails before any of its cookies is stored.
     {.name = "a cookie flood past the header limit",
      .script =
