@@ -62,7 +62,9 @@ struct HttpClient::State {
     std::string_view method;
     std::string_view version;
     const std::string* body;
+    bool follow;  // a redirect answer is followed, not the last the call takes
     bool redirect = false;
+    Url next = {};         // where a followed redirect leads
     bool settled = false;  // the answer has decided whether the connection stays
     std::string answer = {};
   };
@@ -78,6 +80,8 @@ struct HttpClient::State {
   void Connect(const Url& target);
   // The final head after any interim "100" answers; every block's cookies are stored.
   AnswerHead ReadHead(const std::string& host);
+  // Where a followed redirect leads; fails on a target the call must not go to.
+  Url NextTarget(const Hop& hop, const AnswerHead& head);
   // Reads a redirect answer's body with the short wait, for the journal only; whatever goes
   // wrong only costs the connection, since nobody needs that body.
   std::string Discard(const AnswerHead& head);
@@ -107,18 +111,16 @@ std::string HttpClient::State::Exchange(const HeaderLines& custom, const std::st
             .target = target,
             .method = method,
             .version = version,
-            .body = body};
+            .body = body,
+            .follow = redirects + 1 < kRedirectLimit};
     AnswerHead head = RecordHop(hop);
-    if (hop.redirect) {
-      if (++redirects == kRedirectLimit) return {};
-      if (head.status == 302 || head.status == 303) {
-        method = "GET";
-        body = nullptr;
-      }
-      target = ResolveLocation(target, head.Value("Location"));
-      continue;
+    if (!hop.redirect) return std::move(hop.answer);
+    if (++redirects == kRedirectLimit) return {};
+    if (head.status == 302 || head.status == 303) {
+      method = "GET";
+      body = nullptr;
     }
-    return std::move(hop.answer);
+    target = std::move(hop.next);
   }
 }
 
@@ -181,6 +183,7 @@ AnswerHead HttpClient::State::RunHop(Hop& hop, ExchangeRecord& record) {
     ExchangeJournal::KeepBody(record, Discard(head));
     EndExchange(head, hop.version);
     hop.settled = true;
+    if (hop.follow) hop.next = NextTarget(hop, head);
     return head;
   }
   hop.answer = reader.ReadBody(head);
@@ -218,6 +221,17 @@ AnswerHead HttpClient::State::ReadHead(const std::string& host) {
     }
   } while (head.status == 100);
   return head;
+}
+
+Url HttpClient::State::NextTarget(const Hop& hop, const AnswerHead& head) {
+  Url next = ResolveLocation(hop.target, head.Value("Location"));
+  // A form post's body holds the session; only its own origin may see it again.
+  const bool repeats_body = hop.body && head.status != 302 && head.status != 303;
+  if (repeats_body && !next.SameOrigin(hop.target)) {
+    throw Error("Redirect to another host refused: " + next.Text());
+  }
+  if (next.scheme != "http") throw Error("IOHandler value is not valid");
+  return next;
 }
 
 std::string HttpClient::State::Discard(const AnswerHead& head) {

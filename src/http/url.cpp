@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "error.h"
 #include "http/ascii.h"
 #include "text/number.h"
 
@@ -18,6 +19,7 @@ int DefaultPort(std::string_view scheme) {
   return kNoPort;
 }
 
+// A port from 1 to kMaxPort; kNoPort otherwise.
 int ParsePort(std::string_view text) {
   std::uint64_t port = 0;
   if (text::ReadDecimal(text, port, kMaxPort) != text::NumberRead::kOk || !text.empty()) {
@@ -51,6 +53,7 @@ bool Url::SameOrigin(const Url& other) const {
 
 Url SplitUrl(std::string_view text) {
   Url url;
+  const std::string_view whole = text;
   text = text.substr(0, text.find('#'));
   std::size_t question = text.find('?');
   if (question != std::string_view::npos) {
@@ -67,17 +70,41 @@ Url SplitUrl(std::string_view text) {
   text.remove_prefix(separator + 3);
   std::size_t slash = text.find('/');
   std::string_view authority = text.substr(0, slash);
+  const std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) {
+    // Named without the user-info: it may hold a password.
+    const std::size_t start = separator + 3;
+    throw Error("Invalid URL: " + std::string(whole.substr(0, start)) +
+                std::string(whole.substr(start + at + 1)));
+  }
   std::size_t colon = authority.rfind(':');
   url.host = authority.substr(0, colon);
-  url.port = colon == std::string_view::npos || colon + 1 == authority.size()
-                 ? DefaultPort(url.scheme)
-                 : ParsePort(authority.substr(colon + 1));
+  if (colon == std::string_view::npos || colon + 1 == authority.size()) {
+    url.port = DefaultPort(url.scheme);
+  } else if ((url.port = ParsePort(authority.substr(colon + 1))) == kNoPort) {
+    throw Error("Invalid URL: " + std::string(whole));
+  }
   SplitPath(slash == std::string_view::npos ? "/" : text.substr(slash), url);
   return url;
 }
 
 Url ResolveLocation(const Url& base, std::string_view location) {
-  Url relative = SplitUrl(location);
+  std::string encoded;
+  for (char c : location) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) throw Error("Invalid redirect location.");
+    if (byte == ' ' || byte >= 0x80) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    } else {
+      encoded += c;
+    }
+  }
+  // "//host/path" names a host and keeps only the scheme.
+  if (encoded.starts_with("//")) return SplitUrl(base.scheme + ":" + encoded);
+  Url relative = SplitUrl(encoded);
   if (!relative.scheme.empty()) return relative;
   Url url = base;
   url.query = relative.query;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "error.h"
 #include "http/http_client.h"
@@ -77,8 +78,11 @@ std::string CookieLine(const std::string& request) {
 struct Hostile {
   const char* name;
   Script script;
-  std::string error = {};   // the call's message; empty when the call succeeds
+  // The call's message, "{second}" standing for the second peer's URL; empty when the call
+  // succeeds.
+  std::string error = {};
   std::string result = {};  // the call's result when it succeeds
+  bool form_post = false;   // the call is a form post of the session, not a page request
   // The next call goes to a well-behaved peer on the same host, with the same session line.
   std::string next_cookie = kSessionCookie;
   std::size_t requests_at_first = 1;
@@ -142,6 +146,19 @@ const Hostile kCases[] = {
          },
      .requests_at_first = 8,
      .requests_at_second = 7},
+    // A bare CR in a request line splits it for some servers and proxies.
+    {.name = "a Location that would smuggle a request",
+     .script = Answer("HTTP/1.1 302 Found\r\nLocation: /a\rX-Injected: 1\r\rGET /evil\r\n"
+                      "Content-Length: 0\r\n\r\n"),
+     .error = "Invalid redirect location."},
+    {.name = "a redirect of the post to another host",
+     .script =
+         [](ScriptedPeer& first, ScriptedPeer& second) {
+           first.Script("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + second.Url("/b") +
+                        "\r\nContent-Length: 0\r\n\r\n");
+         },
+     .error = "Redirect to another host refused: {second}/b",
+     .form_post = true},
     {.name = "a thousand cookies in one answer",
      .script = Answer(kHead +
                       Lines(999, [](int i) { return "Set-Cookie: c" + std::to_string(i) + "=1"; }) +
@@ -249,12 +266,18 @@ TEST_P(HostilePeerTest, EndsAsStatedAndTheNextCallWorks) {
   std::string error;
   auto start = std::chrono::steady_clock::now();
   try {
-    result = client.GetPage(first.Url("/"));
+    std::vector<std::string> lines = {"sid=s1d"};
+    result = c.form_post ? client.PostForm(first.Url("/api.php"), lines)
+                         : client.GetPage(first.Url("/"));
   } catch (const Error& e) {
     error = e.Message();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, kCallLimit);
-  EXPECT_EQ(error, c.error);
+  std::string expected_error = c.error;
+  if (std::size_t at = expected_error.find("{second}"); at != std::string::npos) {
+    expected_error.replace(at, 8, second.Url(""));
+  }
+  EXPECT_EQ(error, expected_error);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(first.Requests().size(), c.requests_at_first);
   EXPECT_EQ(second.Requests().size(), c.requests_at_second);

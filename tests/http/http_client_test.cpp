@@ -183,8 +183,67 @@ TEST_F(HttpClientTest, TheFifteenthRedirectEndsTheCallWithAnEmptyResult) {
 TEST_F(HttpClientTest, HttpsCannotBeServed) {
   peer_.Script("HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1/\r\nContent-Length: 0\r\n\r\n");
   EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }), "IOHandler value is not valid");
+  // The redirect answer said nothing about closing, so its HTTP/1.1 connection stays.
+  peer_.Script(kOk);
+  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "ok");
+  EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 0}));
   EXPECT_EQ(ErrorOf([&] { client_.GetPage("HTTPS://127.0.0.1/"); }),
             "IOHandler value is not valid");
+  EXPECT_EQ(peer_.Requests().size(), 2u);
+}
+
+TEST_F(HttpClientTest, RedirectTargetsGoOutEncodedOrNotAtAll) {
+  ScriptedPeer other;
+  peer_.Script("HTTP/1.1 301 Moved\r\nLocation: /a b/\xD0\xBF?q= \r\nContent-Length: 0\r\n\r\n");
+  peer_.Script("HTTP/1.1 301 Moved\r\nLocation: //127.0.0.1:" + std::to_string(other.Port()) +
+               "/c\r\nContent-Length: 0\r\n\r\n");
+  other.Script(kOk);
+  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "ok");
+  EXPECT_TRUE(peer_.Request(1).starts_with("GET /a%20b/%D0%BF?q= HTTP/1.1\r\n"))
+      << peer_.Request(1);
+  EXPECT_TRUE(other.Request(0).starts_with("GET /c HTTP/1.1\r\n")) << other.Request(0);
+
+  peer_.Script("HTTP/1.1 302 Found\r\nLocation: /a\rX-Injected: 1\r\rGET /evil\r\n\r\n");
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }), "Invalid redirect location.");
+  EXPECT_EQ(peer_.Requests().size(), 3u);
+}
+
+TEST_F(HttpClientTest, AFormPostIsNotRepeatedAtAnotherOrigin) {
+  ScriptedPeer other;
+  const std::string there = other.Url("/there");
+  for (const char* status :
+       {"307 Temporary Redirect", "308 Permanent Redirect", "301 Moved", "200 OK"}) {
+    SCOPED_TRACE(status);
+    std::vector<std::string> lines = {"sid=s1d"};
+    peer_.Script(std::string("HTTP/1.1 ") + status + "\r\nLocation: " + there +
+                 "\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(ErrorOf([&] { client_.PostForm(peer_.Url("/api.php"), lines); }),
+              "Redirect to another host refused: " + there);
+  }
+  std::vector<std::string> lines = {"sid=s1d"};
+  peer_.Script("HTTP/1.1 307 Temporary Redirect\r\nLocation: https://127.0.0.1:" +
+               std::to_string(peer_.Port()) + "/\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(
+      ErrorOf([&] { client_.PostForm(peer_.Url("/api.php"), lines); }),
+      "Redirect to another host refused: https://127.0.0.1:" + std::to_string(peer_.Port()) + "/");
+  EXPECT_EQ(other.Requests().size(), 0u);
+  // A 302 or 303 drops the body, so the GET may go anywhere.
+  peer_.Script("HTTP/1.1 303 See Other\r\nLocation: " + there + "\r\nContent-Length: 0\r\n\r\n");
+  other.Script(kOk);
+  EXPECT_EQ(client_.PostForm(peer_.Url("/api.php"), lines), "ok");
+  EXPECT_TRUE(other.Request(0).starts_with("GET /there HTTP/1.0\r\n")) << other.Request(0);
+}
+
+TEST_F(HttpClientTest, InvalidUrlsSendNothing) {
+  const std::string port = std::to_string(peer_.Port());
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage("http://user:pw@127.0.0.1:" + port + "/"); }),
+            "Invalid URL: http://127.0.0.1:" + port + "/");
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage("http://127.0.0.1:0/"); }),
+            "Invalid URL: http://127.0.0.1:0/");
+  peer_.Script(
+      "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:65536/\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }),
+            "Invalid URL: http://127.0.0.1:65536/");
   EXPECT_EQ(peer_.Requests().size(), 1u);
 }
 

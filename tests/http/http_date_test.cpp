@@ -28,12 +28,12 @@ TEST(HttpDateTest, TwoDigitYearsSplitAtSeventy) {
 }
 
 TEST(HttpDateTest, RejectsWhatIsNoDate) {
-  for (const char* text : {"", "garbage", "0", "Sun, 31 Feb 1994 08:49:37 GMT",
-                           "Sun, 06 Nov 1994 24:00:00 GMT", "Sun, 06 Nov 1994 08:49 GMT",
-                           "Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 06 Nov 08:49:37 GMT",
-                           "Sun, 06 Nov 199 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:60 GMT",
-                           "Sun, 006 Nov 1994 08:49:37 GMT", "Sun, 32 Nov 1994 08:49:37 GMT",
-                           "Sun, 06 Nov 1600 08:49:37 GMT"}) {
+  for (const char* text :
+       {"", "garbage", "0", "Sun, 31 Feb 1994 08:49:37 GMT", "Sun, 06 Nov 1994 24:00:00 GMT",
+        "Sun, 06 Nov 1994 08:49 GMT", "Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 06 Nov 08:49:37 GMT",
+        "Sun, 06 Nov 199 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:60 GMT",
+        "Sun, 006 Nov 1994 08:49:37 GMT", "Sun, 32 Nov 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1600 08:49:37 GMT"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(ParseHttpDate(text).has_value());
   }
