@@ -52,6 +52,7 @@ void HeaderLines::SetText(std::string_view text) {
 struct HttpClient::State {
   explicit State(const Limits& limits) : limits(limits), reader(connection) {
     connection.SetWait(limits.read_wait);
+    connection.SetSendWait(limits.send_wait);
   }
 
   // One request put on the wire and its answer; `redirect` and `answer` are the outcome.
@@ -105,6 +106,7 @@ std::string HttpClient::State::Exchange(const HeaderLines& custom, const std::st
   const std::string* body = form;
   const Url first = SplitUrl(url);
   Url target = first;
+  connection.SetDeadline(std::chrono::steady_clock::now() + limits.call_deadline);
   for (int redirects = 0;;) {
     Hop hop{.custom = custom,
             .first = first,

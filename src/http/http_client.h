@@ -28,12 +28,17 @@ class HeaderLines {
   std::vector<std::string> lines_;
 };
 
-// How long the client waits for answer data; tests shorten the waits.
+// How long the client waits; tests shorten the waits. Running out of any of them fails with
+// the timed-out socket error.
 struct Limits {
-  // Each wait for answer data; running out fails with the timed-out socket error.
+  // Each wait for answer data.
   std::chrono::milliseconds read_wait = std::chrono::seconds(30);
   // Each wait while a redirect answer's body is read and thrown away.
   std::chrono::milliseconds discard_wait = std::chrono::seconds(4);
+  // Each wait for the peer to take more of the request.
+  std::chrono::milliseconds send_wait = std::chrono::seconds(30);
+  // One whole call, all its hops included: the longest the window can freeze on the network.
+  std::chrono::milliseconds call_deadline = std::chrono::seconds(120);
 };
 
 class HttpClient {

@@ -30,7 +30,8 @@ constexpr char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 // Hostile peers stall this long; a call that waits for them to go on has hung.
 constexpr auto kForever = 30s;
 constexpr auto kCallLimit = 5s;
-constexpr Limits kShortWaits{.read_wait = 200ms, .discard_wait = 100ms};
+constexpr Limits kShortWaits{
+    .read_wait = 200ms, .discard_wait = 100ms, .send_wait = 200ms, .call_deadline = 1s};
 
 // Scripts the peer the call goes to, and the other host of a redirect loop.
 using Script = std::function<void(ScriptedPeer& first, ScriptedPeer& second)>;
@@ -99,6 +100,11 @@ const Hostile kCases[] = {
     {.name = "drips the status line",
      .script = Answer(Reply().Drip(kHead, 20ms).Send("Content-Length: 2\r\n\r\nok")),
      .result = "ok"},
+    // Each gap is within the wait again, but the call's deadline comes first.
+    {.name = "drips a body past the call's deadline",
+     .script =
+         Answer(Reply(kHead + "Content-Length: 100\r\n\r\n"s).Drip(std::string(100, 'd'), 20ms)),
+     .error = "Socket Error # 10060\r\nConnection timed out."},
     {.name = "endless header lines",
      .script =
          Answer(Reply(kHead + Lines(5000, [](int) { return "X-Endless: 1"; })).Stall(kForever)),

@@ -390,6 +390,29 @@ TEST_F(HttpClientTest, SocketFailuresWithRealCauses) {
             "Socket Error # 11001\r\nHost not found.");
 }
 
+TEST_F(HttpClientTest, APeerThatNeverReadsEndsTheSendAfterTheWait) {
+  // Listening, but nobody accepts or reads: the kernel's buffers fill and the send waits.
+  int listening = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listening, 1), 0);
+  ASSERT_EQ(getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  HttpClient client{Limits{.read_wait = 5s, .send_wait = 200ms}};
+  std::vector<std::string> lines = {"a=" + std::string(std::size_t{24} << 20, 'x')};
+  EXPECT_EQ(ErrorOf([&] {
+              client.PostForm("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
+                              lines);
+            }),
+            "Socket Error # 10060\r\nConnection timed out.");
+  // Timed from the hop's start, after the body was encoded; far short of the read wait.
+  ASSERT_EQ(client.Journal().Hops().size(), 1u);
+  EXPECT_LT(client.Journal().Hops()[0].duration, 2s);
+  close(listening);
+}
+
 TEST_F(HttpClientTest, ConnectionsAreKeptAndClosedByTheRules) {
   std::vector<std::string> lines = {"a=1"};
   peer_.Script("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
