@@ -82,7 +82,6 @@ void CookieStore::Store(std::string_view set_cookie, std::string_view host,
   Cookie cookie;
   cookie.name = name;
   cookie.value = value;
-  cookie.path = "/";
   std::optional<std::string> domain;
   std::optional<std::chrono::sys_seconds> expires;
   std::optional<std::chrono::seconds> max_age;

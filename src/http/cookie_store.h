@@ -51,7 +51,7 @@ class CookieStore {
   struct Cookie {
     std::string name;
     std::string value;
-    std::string path;
+    std::string path = "/";
     std::optional<std::chrono::sys_seconds> expiry;
     bool secure = false;
     bool host_only = false;

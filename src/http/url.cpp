@@ -43,8 +43,8 @@ std::string Url::HostHeader() const {
 
 std::string Url::Text() const {
   std::string text = scheme + "://" + host;
-  if (port != DefaultPort(scheme)) text += ":" + std::to_string(port);
-  return text + Target();
+  if (port != DefaultPort(scheme)) text.append(":").append(std::to_string(port));
+  return text.append(Target());
 }
 
 bool Url::SameOrigin(const Url& other) const {
