@@ -1,29 +1,47 @@
 #include "http/cookie_store.h"
 
 #include <arpa/inet.h>
+#include <libpsl.h>
 
 #include <algorithm>
 
 #include "http/ascii.h"
 #include "http/http_date.h"
+#include "text/number.h"
 
 namespace vkprobe::http {
 
 namespace {
 
 // Far enough for any real max-age, near enough that adding it to the clock cannot overflow.
-constexpr std::int64_t kMaxAgeLimit = std::int64_t{1} << 40;
+constexpr std::uint64_t kMaxAgeLimit = std::uint64_t{1} << 40;
 
-bool IsDottedIpv4(std::string_view host) {
+bool IsDottedIpv4(const std::string& host) {
   in_addr address;
-  return inet_pton(AF_INET, std::string(host).c_str(), &address) == 1;
+  return inet_pton(AF_INET, host.c_str(), &address) == 1;
 }
 
-bool DomainMatches(std::string_view host, std::string_view domain) {
-  if (IsDottedIpv4(host)) return host == domain;
-  if (EqualsIgnoreCase(host, domain)) return true;
-  return host.size() > domain.size() && host[host.size() - domain.size() - 1] == '.' &&
-         EqualsIgnoreCase(host.substr(host.size() - domain.size()), domain);
+// The newest of the list built into libpsl and the one the publicsuffix package installs;
+// nullptr when there is none at all.
+const psl_ctx_t* PublicSuffixes() {
+  static const psl_ctx_t* const list = psl_latest(nullptr);
+  return list;
+}
+
+// Whether `host` may set a cookie for `domain`, both in lower case: the host itself, or a
+// domain above it at a "." that is no public suffix. Without a list only the host itself.
+bool MaySetFor(const std::string& host, const std::string& domain) {
+  if (host == domain) return true;
+  const psl_ctx_t* list = PublicSuffixes();
+  return list && psl_is_cookie_domain_acceptable(list, host.c_str(), domain.c_str()) == 1;
+}
+
+// RFC 6265 §5.1.4: the cookie's path is the request path, or a prefix of it that ends at a
+// "/" of either.
+bool PathMatches(std::string_view request_path, std::string_view cookie_path) {
+  if (!request_path.starts_with(cookie_path)) return false;
+  return request_path.size() == cookie_path.size() || cookie_path.ends_with('/') ||
+         request_path[cookie_path.size()] == '/';
 }
 
 // A control byte would end up raw inside the request's Cookie line.
@@ -35,15 +53,14 @@ bool HasControlByte(std::string_view text) {
 
 // Seconds as a signed decimal number, held within kMaxAgeLimit; nothing when it is no number.
 std::optional<std::chrono::seconds> MaxAge(std::string_view text) {
-  bool negative = text.starts_with('-');
+  const bool negative = text.starts_with('-');
   if (negative) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::int64_t seconds = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    seconds = std::min(seconds * 10 + (c - '0'), kMaxAgeLimit);
-  }
-  return std::chrono::seconds(negative ? -seconds : seconds);
+  std::uint64_t seconds = 0;
+  const text::NumberRead read = text::ReadDecimal(text, seconds, kMaxAgeLimit);
+  if (read == text::NumberRead::kNoDigits || !text.empty()) return std::nullopt;
+  if (read == text::NumberRead::kTooLarge) seconds = kMaxAgeLimit;
+  const auto signed_seconds = static_cast<std::int64_t>(seconds);
+  return std::chrono::seconds(negative ? -signed_seconds : signed_seconds);
 }
 
 std::pair<std::string_view, std::string_view> SplitAtEquals(std::string_view item) {
@@ -56,12 +73,16 @@ std::pair<std::string_view, std::string_view> SplitAtEquals(std::string_view ite
 
 void CookieStore::Store(std::string_view set_cookie, std::string_view host,
                         std::chrono::sys_seconds now) {
+  if (set_cookie.size() > kMaxCookieBytes) return;
   std::size_t semicolon = set_cookie.find(';');
   auto [name, value] = SplitAtEquals(TrimSpaces(set_cookie.substr(0, semicolon)));
   if (HasControlByte(name) || HasControlByte(value)) return;
 
-  Cookie cookie{std::string(name), std::string(value), "/", std::nullopt, false};
-  std::string_view domain = host;
+  const std::string host_key = AsciiLower(host);
+  Cookie cookie;
+  cookie.name = name;
+  cookie.value = value;
+  std::optional<std::string> domain;
   std::optional<std::chrono::sys_seconds> expires;
   std::optional<std::chrono::seconds> max_age;
   while (semicolon != std::string_view::npos) {
@@ -75,7 +96,8 @@ void CookieStore::Store(std::string_view set_cookie, std::string_view host,
       cookie.path = text.empty() ? "/" : std::string(text);
     } else if (key == "domain") {
       if (text.starts_with('.')) text.remove_prefix(1);
-      domain = text.empty() ? host : text;
+      // An empty Domain attribute counts as none.
+      domain = text.empty() ? std::nullopt : std::optional(AsciiLower(text));
     } else if (key == "expires") {
       expires = ParseHttpDate(text);
     } else if (key == "max-age") {
@@ -91,34 +113,98 @@ void CookieStore::Store(std::string_view set_cookie, std::string_view host,
     cookie.expiry =
         *max_age > std::chrono::seconds::zero() ? now + *max_age : now - std::chrono::seconds(1);
   }
-  if (!DomainMatches(host, domain)) return;
-
-  auto filed = std::find_if(domains_.begin(), domains_.end(),
-                            [&](const Domain& d) { return EqualsIgnoreCase(d.name, domain); });
-  if (filed == domains_.end()) filed = domains_.insert(domains_.end(), {std::string(domain), {}});
-  auto same = std::find_if(filed->cookies.begin(), filed->cookies.end(),
-                           [&](const Cookie& c) { return EqualsIgnoreCase(c.name, cookie.name); });
-  if (same == filed->cookies.end()) {
-    filed->cookies.push_back(std::move(cookie));
-  } else {
-    *same = std::move(cookie);
+  cookie.host_only = !domain;
+  cookie.domain = domain ? *domain : host_key;
+  if (!cookie.host_only &&
+      (IsDottedIpv4(host_key) ? cookie.domain != host_key : !MaySetFor(host_key, cookie.domain))) {
+    return;
   }
+
+  auto filed = domains_.find(cookie.domain);
+  if (filed != domains_.end()) {
+    std::vector<Held>& held = filed->second.cookies;
+    auto same = std::find_if(held.begin(), held.end(),
+                             [&](Held c) { return EqualsIgnoreCase(c->name, cookie.name); });
+    if (same != held.end()) {
+      **same = std::move(cookie);
+      Touch(*same);
+      return;
+    }
+    if (held.size() == kMaxPerDomain) {
+      Remove(*std::min_element(held.begin(), held.end(),
+                               [](Held a, Held b) { return a->used < b->used; }));
+    }
+  }
+  if (by_use_.size() == kMaxCookies) Remove(by_use_.begin());
+
+  auto [entry, added] = domains_.try_emplace(cookie.domain);
+  if (added) entry->second.first_stored = next_domain_++;
+  by_use_.push_back(std::move(cookie));
+  const Held stored = std::prev(by_use_.end());
+  stored->used = next_use_++;
+  entry->second.cookies.push_back(stored);
 }
 
 std::optional<std::string> CookieStore::Select(std::string_view host, std::string_view path,
                                                std::chrono::sys_seconds now) {
-  std::string line;
-  for (auto domain = domains_.rbegin(); domain != domains_.rend(); ++domain) {
-    std::erase_if(domain->cookies, [now](const Cookie& c) { return c.expiry && *c.expiry < now; });
-    if (!DomainMatches(host, domain->name)) continue;
-    for (const Cookie& cookie : domain->cookies) {
-      if (cookie.secure || cookie.value.empty() || !path.starts_with(cookie.path)) continue;
-      if (!line.empty()) line += "; ";
-      line += cookie.name + "=" + cookie.value;
-    }
+  for (auto cookie = by_use_.begin(); cookie != by_use_.end();) {
+    auto next = std::next(cookie);
+    if (cookie->expiry && *cookie->expiry < now) Remove(cookie);
+    cookie = next;
   }
+
+  // The domains a host can match: itself and, for a name, each domain above it.
+  const std::string host_key = AsciiLower(host);
+  const bool address = IsDottedIpv4(host_key);
+  std::vector<const Domain*> matching;
+  for (std::string_view candidate = host_key;;) {
+    auto found = domains_.find(std::string(candidate));
+    if (found != domains_.end()) matching.push_back(&found->second);
+    const std::size_t dot = candidate.find('.');
+    if (address || dot == std::string_view::npos) break;
+    candidate.remove_prefix(dot + 1);
+  }
+  std::sort(matching.begin(), matching.end(),
+            [](const Domain* a, const Domain* b) { return a->first_stored > b->first_stored; });
+
+  std::string line;
+  std::vector<Held> sent;
+  auto send = [&](Held cookie) {
+    const std::size_t length =
+        (line.empty() ? 0 : 2) + cookie->name.size() + 1 + cookie->value.size();
+    if (sent.size() == kMaxSentCookies || line.size() + length > kMaxCookieLine) return false;
+    if (!line.empty()) line += "; ";
+    line.append(cookie->name).append("=").append(cookie->value);
+    sent.push_back(cookie);
+    return true;
+  };
+  [&] {
+    for (const Domain* domain : matching) {
+      for (Held cookie : domain->cookies) {
+        if (cookie->secure || cookie->value.empty() || !PathMatches(path, cookie->path) ||
+            (cookie->host_only && cookie->domain != host_key)) {
+          continue;
+        }
+        // The line ends with the first cookie that does not fit.
+        if (!send(cookie)) return;
+      }
+    }
+  }();
+  for (Held cookie : sent) Touch(cookie);
   if (line.empty()) return std::nullopt;
   return line;
+}
+
+void CookieStore::Touch(Held cookie) {
+  cookie->used = next_use_++;
+  by_use_.splice(by_use_.end(), by_use_, cookie);
+}
+
+void CookieStore::Remove(Held cookie) {
+  auto domain = domains_.find(cookie->domain);
+  std::erase(domain->second.cookies, cookie);
+  if (domain->second.cookies.empty()) domains_.erase(domain);
+  by_use_.erase(cookie);
 }
 
 }  // namespace vkprobe::http

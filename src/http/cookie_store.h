@@ -1,45 +1,76 @@
 // The client's cookie store: files the cookies that answers set and yields the Cookie line
 // for a request.
 //
-// Domains and, within each, cookies keep the order in which they were first stored; a cookie
-// of the same domain and name (both ignoring case) overwrites the stored one in place. A host
-// matches a cookie domain when it equals it or ends with "." and it (ignoring case); a dotted
-// IPv4 host matches only itself. Memory only, for the client's life.
+// Cookies are keyed by domain and name (both ignoring case); a cookie of the same key
+// overwrites the stored one in place. A cookie without a Domain attribute is host-only and
+// goes back to exactly its host; one with a Domain goes to that domain and the hosts below it,
+// and is dropped when the domain is a public suffix (libpsl, with the list of the publicsuffix
+// package) other than the answering host itself. A dotted-quad host matches only itself. Paths
+// match on a "/" boundary. The store is bounded as browsers bound theirs, and both storing and
+// selecting take time linear in the cookies involved. Memory only, for the client's life.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vkprobe::http {
 
 class CookieStore {
  public:
+  // Bounds of RFC 6265 §6.1 as the major browsers apply them; the cookie used least recently
+  // makes room.
+  static constexpr std::size_t kMaxPerDomain = 50;
+  static constexpr std::size_t kMaxCookies = 3000;
+  // Name, value and attributes: the whole Set-Cookie value. Longer ones are dropped.
+  static constexpr std::size_t kMaxCookieBytes = 4096;
+  // What one Cookie line carries at most, as curl caps it; it ends on a whole cookie.
+  static constexpr std::size_t kMaxSentCookies = 150;
+  static constexpr std::size_t kMaxCookieLine = 8190;
+
   // Files the cookie of one Set-Cookie (or Set-Cookie2) value from an answer of `host`.
   void Store(std::string_view set_cookie, std::string_view host, std::chrono::sys_seconds now);
 
   // Drops the expired cookies, then gives the Cookie line value for a request to `host` whose
-  // directory path is `path`: "name=value" joined by "; ", the newest domain's cookies first;
-  // nothing when no cookie qualifies. Secure cookies and empty values are never sent.
+  // directory path is `path`: "name=value" joined by "; ", the newest domain's cookies first,
+  // each domain's in storage order; nothing when no cookie qualifies. Secure cookies and empty
+  // values are never sent.
   std::optional<std::string> Select(std::string_view host, std::string_view path,
                                     std::chrono::sys_seconds now);
+
+  // The cookies held, expired ones not yet dropped included.
+  std::size_t Count() const { return by_use_.size(); }
 
  private:
   struct Cookie {
     std::string name;
     std::string value;
-    std::string path;
+    std::string path = "/";
     std::optional<std::chrono::sys_seconds> expiry;
     bool secure = false;
+    bool host_only = false;
+    std::string domain;  // the key of its domain
+    std::uint64_t used = 0;
   };
+  using Held = std::list<Cookie>::iterator;
   struct Domain {
-    std::string name;
-    std::vector<Cookie> cookies;
+    std::uint64_t first_stored = 0;
+    std::vector<Held> cookies;  // in storage order
   };
 
-  std::vector<Domain> domains_;
+  void Touch(Held cookie);
+  void Remove(Held cookie);
+
+  std::list<Cookie> by_use_;  // least recently used first
+  std::unordered_map<std::string, Domain> domains_;
+  std::uint64_t next_domain_ = 0;
+  std::uint64_t next_use_ = 0;
 };
 
 }  // namespace vkprobe::http

@@ -2,7 +2,8 @@
 //
 // Plain HTTP/1.1 and HTTP/1.0 over TCP: page requests (GetPage) and form posts (PostForm)
 // with fixed headers, the caller's raw header lines, a cookie store, redirects and
-// connection reuse. Every failure raises vkprobe::Error with the text the user sees.
+// connection reuse. Every failure raises vkprobe::Error with the text the user sees. Each
+// hop goes into the client's exchange journal.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "http/exchange_journal.h"
 
 namespace vkprobe::http {
 
@@ -25,12 +28,17 @@ class HeaderLines {
   std::vector<std::string> lines_;
 };
 
-// How long the client waits for answer data; tests shorten the waits.
+// How long the client waits; tests shorten the waits. Running out of any of them fails with
+// the timed-out socket error.
 struct Limits {
-  // Each wait for answer data; running out fails with the timed-out socket error.
+  // Each wait for answer data.
   std::chrono::milliseconds read_wait = std::chrono::seconds(30);
   // Each wait while a redirect answer's body is read and thrown away.
   std::chrono::milliseconds discard_wait = std::chrono::seconds(4);
+  // Each wait for the peer to take more of the request.
+  std::chrono::milliseconds send_wait = std::chrono::seconds(30);
+  // One whole call, all its hops included: the longest the window can freeze on the network.
+  std::chrono::milliseconds call_deadline = std::chrono::seconds(120);
 };
 
 class HttpClient {
@@ -49,6 +57,8 @@ class HttpClient {
   std::string PostForm(const std::string& url, std::vector<std::string>& lines);
   // Closes the open connection, if any.
   void Disconnect();
+  // Every hop of every call, failed ones included, as it went over the wire.
+  ExchangeJournal& Journal();
 
  private:
   struct State;

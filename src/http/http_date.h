@@ -1,4 +1,5 @@
-// HTTP dates as cookies carry them in "expires".
+// The dates cookies carry in "expires", read by the cookie-date algorithm of RFC 6265
+// §5.1.1, as browsers read them.
 #pragma once
 
 #include <chrono>
@@ -7,10 +8,10 @@
 
 namespace vkprobe::http {
 
-// Reads the three forms HTTP allows, "Sun, 06 Nov 1994 08:49:37 GMT",
-// "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994", and the common cookie form
-// "Sun, 06-Nov-1994 08:49:37 GMT"; nothing when the text is none of them. Two-digit years
-// from 70 on are 19xx, below 70 20xx.
+// Takes the first time of day (h:m:s), day of month, month name and year among the text's
+// tokens, whatever else stands around them: the three HTTP forms, the "06-Nov-1994" cookie
+// form, a numeric zone such as "+0000", quotes. Two-digit years from 70 on are 19xx, below
+// 70 20xx. Nothing when a part is missing or out of range, or the day does not exist.
 std::optional<std::chrono::sys_seconds> ParseHttpDate(std::string_view text);
 
 }  // namespace vkprobe::http

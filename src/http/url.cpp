@@ -1,12 +1,17 @@
 #include "http/url.h"
 
+#include <cstdint>
+
+#include "error.h"
 #include "http/ascii.h"
+#include "text/number.h"
 
 namespace vkprobe::http {
 
 namespace {
 
 constexpr int kNoPort = 0;
+constexpr std::uint64_t kMaxPort = 65535;
 
 int DefaultPort(std::string_view scheme) {
   if (scheme == "http") return 80;
@@ -14,14 +19,13 @@ int DefaultPort(std::string_view scheme) {
   return kNoPort;
 }
 
+// A port from 1 to kMaxPort; kNoPort otherwise.
 int ParsePort(std::string_view text) {
-  if (text.empty() || text.size() > 5) return kNoPort;
-  int port = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return kNoPort;
-    port = port * 10 + (c - '0');
+  std::uint64_t port = 0;
+  if (text::ReadDecimal(text, port, kMaxPort) != text::NumberRead::kOk || !text.empty()) {
+    return kNoPort;
   }
-  return port <= 65535 ? port : kNoPort;
+  return static_cast<int>(port);
 }
 
 void SplitPath(std::string_view path, Url& url) {
@@ -37,12 +41,19 @@ std::string Url::HostHeader() const {
   return port == 80 ? host : host + ":" + std::to_string(port);
 }
 
+std::string Url::Text() const {
+  std::string text = scheme + "://" + host;
+  if (port != DefaultPort(scheme)) text.append(":").append(std::to_string(port));
+  return text.append(Target());
+}
+
 bool Url::SameOrigin(const Url& other) const {
   return scheme == other.scheme && EqualsIgnoreCase(host, other.host) && port == other.port;
 }
 
 Url SplitUrl(std::string_view text) {
   Url url;
+  const std::string_view whole = text;
   text = text.substr(0, text.find('#'));
   std::size_t question = text.find('?');
   if (question != std::string_view::npos) {
@@ -59,17 +70,41 @@ Url SplitUrl(std::string_view text) {
   text.remove_prefix(separator + 3);
   std::size_t slash = text.find('/');
   std::string_view authority = text.substr(0, slash);
+  const std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) {
+    // Named without the user-info: it may hold a password.
+    const std::size_t start = separator + 3;
+    throw Error("Invalid URL: " + std::string(whole.substr(0, start)) +
+                std::string(whole.substr(start + at + 1)));
+  }
   std::size_t colon = authority.rfind(':');
   url.host = authority.substr(0, colon);
-  url.port = colon == std::string_view::npos || colon + 1 == authority.size()
-                 ? DefaultPort(url.scheme)
-                 : ParsePort(authority.substr(colon + 1));
+  if (colon == std::string_view::npos || colon + 1 == authority.size()) {
+    url.port = DefaultPort(url.scheme);
+  } else if ((url.port = ParsePort(authority.substr(colon + 1))) == kNoPort) {
+    throw Error("Invalid URL: " + std::string(whole));
+  }
   SplitPath(slash == std::string_view::npos ? "/" : text.substr(slash), url);
   return url;
 }
 
 Url ResolveLocation(const Url& base, std::string_view location) {
-  Url relative = SplitUrl(location);
+  std::string encoded;
+  for (char c : location) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) throw Error("Invalid redirect location.");
+    if (byte == ' ' || byte >= 0x80) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    } else {
+      encoded += c;
+    }
+  }
+  // "//host/path" names a host and keeps only the scheme.
+  if (encoded.starts_with("//")) return SplitUrl(base.scheme + ":" + encoded);
+  Url relative = SplitUrl(encoded);
   if (!relative.scheme.empty()) return relative;
   Url url = base;
   url.query = relative.query;

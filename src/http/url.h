@@ -15,18 +15,23 @@ struct Url {
   std::string query;      // from "?" on, or empty
 
   std::string Target() const { return directory + document + query; }
+  // The absolute URL: scheme, host, the port unless it is the scheme's own, and the target.
+  std::string Text() const;
   // The Host header's value: the host, with ":" and the port unless it is 80.
   std::string HostHeader() const;
   // Same scheme, host (ignoring case) and port.
   bool SameOrigin(const Url& other) const;
 };
 
-// Splits `text`; a "#" fragment is dropped. A port that is no decimal number up to 65535
-// becomes 0, which no connection reaches.
+// Splits `text`; a "#" fragment is dropped. A URL with a user-info part ("user:pw@") or a
+// port that is no number from 1 to 65535 fails with "Invalid URL: " and the URL, named
+// without its user-info.
 Url SplitUrl(std::string_view text);
 
-// `location` taken relative to `base`: an absolute URL stands alone; otherwise the scheme, host
-// and port stay, a path starting with "/" replaces the base path and any other path is
+// `location` taken relative to `base`, as a redirect's target. A control byte in it fails with
+// "Invalid redirect location."; spaces and bytes from 0x80 on are percent-encoded first. An
+// absolute URL stands alone and "//host/path" keeps only the scheme; otherwise the scheme,
+// host and port stay, a path starting with "/" replaces the base path and any other path is
 // appended to the base directory.
 Url ResolveLocation(const Url& base, std::string_view location);
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -196,11 +197,6 @@ bool HasCookieHeader(std::string request) {
   return request.find("\ncookie") != std::string::npos;
 }
 
-std::string Body(const std::string& request) {
-  const size_t end = request.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : request.substr(end + 4);
-}
-
 TEST_P(LeakE2eRedirect, ToAnotherHostCarriesNoCookieOfTheFirst) {
   const Redirect& redirect = GetParam();
   test::ScriptedPeer first;
@@ -234,9 +230,6 @@ TEST_P(LeakE2eRedirect, ToAnotherHostCarriesNoCookieOfTheFirst) {
   EXPECT_EQ(to_second.find("remixsid"), std::string::npos) << to_second;
   EXPECT_EQ(to_second.find("stored=first-host"), std::string::npos) << to_second;
   EXPECT_FALSE(HasCookieHeader(to_second)) << to_second;
-  if (std::string(redirect.method_at_second_host) == "POST") {
-    EXPECT_EQ(Body(to_second), Body(to_first));
-  }
   EXPECT_EQ(Form1->Memo1->toPlainText(), QString::fromUtf8(answer));
   EXPECT_EQ(to_first.find(kSecret), std::string::npos);
   EXPECT_EQ(to_second.find(kSecret), std::string::npos);
@@ -251,14 +244,47 @@ TEST_P(LeakE2eRedirect, ToAnotherHostCarriesNoCookieOfTheFirst) {
   EXPECT_EQ(first.Request(1).find("remixsid"), std::string::npos) << first.Request(1);
 }
 
+// A 302 or 303 turns the post into a GET without body. A redirect that keeps the post would
+// carry the body, which holds the session, to the other host; the client refuses it.
 INSTANTIATE_TEST_SUITE_P(Statuses, LeakE2eRedirect,
-                         ::testing::Values(Redirect{"HTTP/1.1 307 Temporary Redirect", "POST"},
-                                           Redirect{"HTTP/1.1 302 Found", "GET"}),
+                         ::testing::Values(Redirect{"HTTP/1.1 302 Found", "GET"},
+                                           Redirect{"HTTP/1.1 303 See Other", "GET"}),
                          [](const auto& info) {
-                           return std::string(info.param.method_at_second_host) == "POST"
-                                      ? "Status307KeepsThePost"
-                                      : "Status302Gets";
+                           return std::string(info.param.status_line).substr(9, 3) == "302"
+                                      ? "Status302Gets"
+                                      : "Status303Gets";
                          });
+
+TEST(LeakE2eRedirectOfThePost, ToAnotherHostIsRefusedAndSendsNothingThere) {
+  for (const char* status_line :
+       {"HTTP/1.1 307 Temporary Redirect", "HTTP/1.1 308 Permanent Redirect",
+        "HTTP/1.1 301 Moved Permanently", "HTTP/1.1 200 OK"}) {
+    SCOPED_TRACE(status_line);
+    test::ScriptedPeer first;
+    test::ScriptedPeer second;
+    const std::string target = "http://localhost:" + std::to_string(second.Port()) + "/b.php";
+    first.Script(std::string(status_line) + "\r\nLocation: " + target +
+                 "\r\nContent-Length: 0\r\n\r\n");
+    auto form1 = ui::CreateForms({kAppId, kSecret, first.Url(""), first.Url("/api.php")});
+    form1->show();
+    auto error = std::make_shared<std::string>();
+    // The sorted lines first, then the error box.
+    OnNextModal([error](QWidget* dialog) {
+      QTest::keyClick(dialog, Qt::Key_Return);
+      OnNextModal([error](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box)) {
+          *error = message->text().toStdString();
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+      });
+    });
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    EXPECT_EQ(*error, "Redirect to another host refused: " + target + ".");
+    EXPECT_EQ(first.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests().size(), 0u);
+    EXPECT_EQ(first.Request(0).find(kSecret), std::string::npos);
+  }
+}
 
 }  // namespace
 }  // namespace vkprobe::e2e

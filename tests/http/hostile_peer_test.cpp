@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "error.h"
 #include "http/http_client.h"
@@ -29,7 +30,8 @@ constexpr char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 // Hostile peers stall this long; a call that waits for them to go on has hung.
 constexpr auto kForever = 30s;
 constexpr auto kCallLimit = 5s;
-constexpr Limits kShortWaits{.read_wait = 200ms, .discard_wait = 100ms};
+constexpr Limits kShortWaits{
+    .read_wait = 200ms, .discard_wait = 100ms, .send_wait = 200ms, .call_deadline = 1s};
 
 // Scripts the peer the call goes to, and the other host of a redirect loop.
 using Script = std::function<void(ScriptedPeer& first, ScriptedPeer& second)>;
@@ -77,8 +79,11 @@ std::string CookieLine(const std::string& request) {
 struct Hostile {
   const char* name;
   Script script;
-  std::string error = {};   // the call's message; empty when the call succeeds
+  // The call's message, "{second}" standing for the second peer's URL; empty when the call
+  // succeeds.
+  std::string error = {};
   std::string result = {};  // the call's result when it succeeds
+  bool form_post = false;   // the call is a form post of the session, not a page request
   // The next call goes to a well-behaved peer on the same host, with the same session line.
   std::string next_cookie = kSessionCookie;
   std::size_t requests_at_first = 1;
@@ -95,6 +100,11 @@ const Hostile kCases[] = {
     {.name = "drips the status line",
      .script = Answer(Reply().Drip(kHead, 20ms).Send("Content-Length: 2\r\n\r\nok")),
      .result = "ok"},
+    // Each gap is within the wait again, but the call's deadline comes first.
+    {.name = "drips a body past the call's deadline",
+     .script =
+         Answer(Reply(kHead + "Content-Length: 100\r\n\r\n"s).Drip(std::string(100, 'd'), 20ms)),
+     .error = "Socket Error # 10060\r\nConnection timed out."},
     {.name = "endless header lines",
      .script =
          Answer(Reply(kHead + Lines(5000, [](int) { return "X-Endless: 1"; })).Stall(kForever)),
@@ -107,6 +117,11 @@ const Hostile kCases[] = {
      .script = Answer(
          Reply(Lines(2000, [](int) { return "HTTP/1.1 100 Continue\r\n"; })).Stall(kForever)),
      .error = "Max header size exceeded."},
+    // The continuation's own leading blanks go; one space joins it to the value.
+    {.name = "a header value continued on a second line",
+     .script = Answer(kHead + "Set-Cookie: a=b \r\n \t c d\r\nContent-Length: 2\r\n\r\nok"s),
+     .result = "ok",
+     .next_cookie = "a=b c d"},
     {.name = "a header line of 16385 bytes",
      .script =
          Answer(Reply(kHead + "X-Long: "s + std::string(16385 - 9, 'a') + "\r\n").Stall(kForever)),
@@ -137,12 +152,26 @@ const Hostile kCases[] = {
          },
      .requests_at_first = 8,
      .requests_at_second = 7},
+    // A bare CR in a request line splits it for some servers and proxies.
+    {.name = "a Location that would smuggle a request",
+     .script = Answer("HTTP/1.1 302 Found\r\nLocation: /a\rX-Injected: 1\r\rGET /evil\r\n"
+                      "Content-Length: 0\r\n\r\n"),
+     .error = "Invalid redirect location."},
+    {.name = "a redirect of the post to another host",
+     .script =
+         [](ScriptedPeer& first, ScriptedPeer& second) {
+           first.Script("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + second.Url("/b") +
+                        "\r\nContent-Length: 0\r\n\r\n");
+         },
+     .error = "Redirect to another host refused: {second}/b",
+     .form_post = true},
     {.name = "a thousand cookies in one answer",
      .script = Answer(kHead +
                       Lines(999, [](int i) { return "Set-Cookie: c" + std::to_string(i) + "=1"; }) +
                       "Content-Length: 2\r\n\r\nok"),
      .result = "ok",
-     .next_cookie = Joined(999, [](int i) { return "c" + std::to_string(i) + "=1"; })},
+     // A domain holds 50; the ones used least recently make room.
+     .next_cookie = Joined(50, [](int i) { return "c" + std::to_string(949 + i) + "=1"; })},
     {.name = "thousands of cookies over two redirects",
      .script =
          [](ScriptedPeer& first, ScriptedPeer&) {
@@ -157,10 +186,27 @@ const Hostile kCases[] = {
            }
          },
      .result = "ok",
-     .next_cookie = Joined(
-         2994,
-         [](int i) { return std::string(1, "abc"[i / 998]) + std::to_string(i % 998) + "=1"; }),
+     .next_cookie = Joined(50, [](int i) { return "c" + std::to_string(948 + i) + "=1"; }),
      .requests_at_first = 3},
+    // 100 interim blocks of 999 cookies each, then a 200: the first block spends the answer's
+    // header budget, so the second fails it.
+    {.name = "a hundred interim blocks of a thousand cookies",
+     .script =
+         [](ScriptedPeer& first, ScriptedPeer&) {
+           std::string blocks;
+           for (int block = 0; block < 100; ++block) {
+             blocks += "HTTP/1.1 100 Continue\r\n" +
+                       Lines(999,
+                             [block](int i) {
+                               return "Set-Cookie: b" + std::to_string(block) + "x" +
+                                      std::to_string(i) + "=1";
+                             }) +
+                       "\r\n";
+           }
+           first.Script(Reply(blocks + kOk).Stall(kForever));
+         },
+     .error = "Max header size exceeded.",
+     .next_cookie = Joined(50, [](int i) { return "b0x" + std::to_string(949 + i) + "=1"; })},
     {.name = "huge cookie values",
      .script = Answer(kHead +
                       Lines(15,
@@ -170,8 +216,8 @@ const Hostile kCases[] = {
                             }) +
                       "Content-Length: 2\r\n\r\nok"),
      .result = "ok",
-     .next_cookie =
-         Joined(15, [](int i) { return "h" + std::to_string(i) + "=" + std::string(16000, 'v'); })},
+     // Each is larger than a cookie may be, so the caller's line goes out.
+     .next_cookie = kSessionCookie},
     // The block fails before any of its cookies is stored.
     {.name = "a cookie flood past the header limit",
      .script =
@@ -185,6 +231,28 @@ const Hostile kCases[] = {
                       "Content-Length: 10\r\n\r\n\0nul\0\xff\xfe\xc3(\0"s),
      .result = "\0nul\0\xff\xfe\xc3(\0"s,
      .next_cookie = "good=1"},
+    // A 1xx, 204 or 304 has no body whatever it says; waiting for one would run out the wait.
+    {.name = "a 304 that announces a body",
+     .script =
+         Answer(Reply("HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n").Stall(kForever)),
+     .error = "HTTP/1.1 304 Not Modified"},
+    {.name = "a 101 that announces a body",
+     .script = Answer(
+         Reply("HTTP/1.1 101 Switching Protocols\r\nContent-Length: 10\r\n\r\n").Stall(kForever)),
+     .error = "HTTP/1.1 101 Switching Protocols"},
+    {.name = "a 204 that announces a body",
+     .script =
+         Answer(Reply("HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n").Stall(kForever)),
+     .result = ""},
+    {.name = "a status line cut short by the close",
+     .script = Answer(Reply("HTTP/1.1 20").Close()),
+     .error = "Connection Closed Gracefully."},
+    {.name = "empty lines before the status line",
+     .script = Answer("\r\n\n\r\n\r\n"s + kOk),
+     .result = "ok"},
+    {.name = "a NUL in a failing status line",
+     .script = Answer("HTTP/1.1 500 a\0b\r\nContent-Length: 0\r\n\r\n"s),
+     .error = "HTTP/1.1 500 a\0b"s},
     {.name = "NUL bytes in a chunked body",
      .script = Answer(kChunked + "3\r\n\0\0\0\r\n2\r\n\0\xff\r\n0\r\n\r\n"s),
      .result = "\0\0\0\0\xff"s},
@@ -204,12 +272,18 @@ TEST_P(HostilePeerTest, EndsAsStatedAndTheNextCallWorks) {
   std::string error;
   auto start = std::chrono::steady_clock::now();
   try {
-    result = client.GetPage(first.Url("/"));
+    std::vector<std::string> lines = {"sid=s1d"};
+    result = c.form_post ? client.PostForm(first.Url("/api.php"), lines)
+                         : client.GetPage(first.Url("/"));
   } catch (const Error& e) {
-    error = e.what();
+    error = e.Message();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, kCallLimit);
-  EXPECT_EQ(error, c.error);
+  std::string expected_error = c.error;
+  if (std::size_t at = expected_error.find("{second}"); at != std::string::npos) {
+    expected_error.replace(at, 8, second.Url(""));
+  }
+  EXPECT_EQ(error, expected_error);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(first.Requests().size(), c.requests_at_first);
   EXPECT_EQ(second.Requests().size(), c.requests_at_second);

@@ -183,8 +183,67 @@ TEST_F(HttpClientTest, TheFifteenthRedirectEndsTheCallWithAnEmptyResult) {
 TEST_F(HttpClientTest, HttpsCannotBeServed) {
   peer_.Script("HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1/\r\nContent-Length: 0\r\n\r\n");
   EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }), "IOHandler value is not valid");
+  // The redirect answer said nothing about closing, so its HTTP/1.1 connection stays.
+  peer_.Script(kOk);
+  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "ok");
+  EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 0}));
   EXPECT_EQ(ErrorOf([&] { client_.GetPage("HTTPS://127.0.0.1/"); }),
             "IOHandler value is not valid");
+  EXPECT_EQ(peer_.Requests().size(), 2u);
+}
+
+TEST_F(HttpClientTest, RedirectTargetsGoOutEncodedOrNotAtAll) {
+  ScriptedPeer other;
+  peer_.Script("HTTP/1.1 301 Moved\r\nLocation: /a b/\xD0\xBF?q= \r\nContent-Length: 0\r\n\r\n");
+  peer_.Script("HTTP/1.1 301 Moved\r\nLocation: //127.0.0.1:" + std::to_string(other.Port()) +
+               "/c\r\nContent-Length: 0\r\n\r\n");
+  other.Script(kOk);
+  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "ok");
+  EXPECT_TRUE(peer_.Request(1).starts_with("GET /a%20b/%D0%BF?q= HTTP/1.1\r\n"))
+      << peer_.Request(1);
+  EXPECT_TRUE(other.Request(0).starts_with("GET /c HTTP/1.1\r\n")) << other.Request(0);
+
+  peer_.Script("HTTP/1.1 302 Found\r\nLocation: /a\rX-Injected: 1\r\rGET /evil\r\n\r\n");
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }), "Invalid redirect location.");
+  EXPECT_EQ(peer_.Requests().size(), 3u);
+}
+
+TEST_F(HttpClientTest, AFormPostIsNotRepeatedAtAnotherOrigin) {
+  ScriptedPeer other;
+  const std::string there = other.Url("/there");
+  for (const char* status :
+       {"307 Temporary Redirect", "308 Permanent Redirect", "301 Moved", "200 OK"}) {
+    SCOPED_TRACE(status);
+    std::vector<std::string> lines = {"sid=s1d"};
+    peer_.Script(std::string("HTTP/1.1 ") + status + "\r\nLocation: " + there +
+                 "\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(ErrorOf([&] { client_.PostForm(peer_.Url("/api.php"), lines); }),
+              "Redirect to another host refused: " + there);
+  }
+  std::vector<std::string> lines = {"sid=s1d"};
+  peer_.Script("HTTP/1.1 307 Temporary Redirect\r\nLocation: https://127.0.0.1:" +
+               std::to_string(peer_.Port()) + "/\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(
+      ErrorOf([&] { client_.PostForm(peer_.Url("/api.php"), lines); }),
+      "Redirect to another host refused: https://127.0.0.1:" + std::to_string(peer_.Port()) + "/");
+  EXPECT_EQ(other.Requests().size(), 0u);
+  // A 302 or 303 drops the body, so the GET may go anywhere.
+  peer_.Script("HTTP/1.1 303 See Other\r\nLocation: " + there + "\r\nContent-Length: 0\r\n\r\n");
+  other.Script(kOk);
+  EXPECT_EQ(client_.PostForm(peer_.Url("/api.php"), lines), "ok");
+  EXPECT_TRUE(other.Request(0).starts_with("GET /there HTTP/1.0\r\n")) << other.Request(0);
+}
+
+TEST_F(HttpClientTest, InvalidUrlsSendNothing) {
+  const std::string port = std::to_string(peer_.Port());
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage("http://user:pw@127.0.0.1:" + port + "/"); }),
+            "Invalid URL: http://127.0.0.1:" + port + "/");
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage("http://127.0.0.1:0/"); }),
+            "Invalid URL: http://127.0.0.1:0/");
+  peer_.Script(
+      "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:65536/\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }),
+            "Invalid URL: http://127.0.0.1:65536/");
   EXPECT_EQ(peer_.Requests().size(), 1u);
 }
 
@@ -329,6 +388,29 @@ TEST_F(HttpClientTest, SocketFailuresWithRealCauses) {
   // A label over 63 bytes is refused by the resolver itself, so no query leaves the machine.
   EXPECT_EQ(ErrorOf([&] { client_.GetPage("http://" + std::string(64, 'x') + ".invalid/"); }),
             "Socket Error # 11001\r\nHost not found.");
+}
+
+TEST_F(HttpClientTest, APeerThatNeverReadsEndsTheSendAfterTheWait) {
+  // Listening, but nobody accepts or reads: the kernel's buffers fill and the send waits.
+  int listening = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listening, 1), 0);
+  ASSERT_EQ(getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  HttpClient client{Limits{.read_wait = 5s, .send_wait = 200ms}};
+  std::vector<std::string> lines = {"a=" + std::string(std::size_t{24} << 20, 'x')};
+  EXPECT_EQ(ErrorOf([&] {
+              client.PostForm("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
+                              lines);
+            }),
+            "Socket Error # 10060\r\nConnection timed out.");
+  // Timed from the hop's start, after the body was encoded; far short of the read wait.
+  ASSERT_EQ(client.Journal().Hops().size(), 1u);
+  EXPECT_LT(client.Journal().Hops()[0].duration, 2s);
+  close(listening);
 }
 
 TEST_F(HttpClientTest, ConnectionsAreKeptAndClosedByTheRules) {

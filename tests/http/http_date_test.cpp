@@ -8,11 +8,14 @@ namespace {
 using std::chrono::sys_days;
 using namespace std::chrono_literals;
 
-TEST(HttpDateTest, ReadsTheThreeHttpFormsAndTheCookieForm) {
+TEST(HttpDateTest, ReadsTheThreeHttpFormsAndWhatServersSendForCookies) {
   const auto expected = sys_days(1994y / 11 / 6) + 8h + 49min + 37s;
-  for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
-                           "Sun Nov  6 08:49:37 1994", "Sun, 06-Nov-1994 08:49:37 GMT",
-                           "sun, 06 NOV 1994 08:49:37 gmt"}) {
+  for (const char* text :
+       {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+        "Sun Nov  6 08:49:37 1994", "Sun, 06-Nov-1994 08:49:37 GMT",
+        "sun, 06 NOV 1994 08:49:37 gmt", "Sun, 06 Nov 1994 08:49:37 +0000",
+        "\"Sun, 06 Nov 1994 08:49:37 GMT\"", "Sun, 06 November 1994 8:49:37 UTC",
+        "06 Nov 1994 08:49:37", "1994 Nov 6 08:49:37", "Sun, 06 Nov 1994 08:49:37 GMT 7"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ParseHttpDate(text), expected);
   }
@@ -25,10 +28,12 @@ TEST(HttpDateTest, TwoDigitYearsSplitAtSeventy) {
 }
 
 TEST(HttpDateTest, RejectsWhatIsNoDate) {
-  for (const char* text : {"", "garbage", "0", "Sun, 31 Feb 1994 08:49:37 GMT",
-                           "Sun, 06 Nov 1994 24:00:00 GMT", "Sun, 06 Nov 1994 08:49 GMT",
-                           "Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 GMT 7",
-                           "Sun, 06 Nov 08:49:37 GMT", "Sun, 06 Nov 199 08:49:37 GMT"}) {
+  for (const char* text :
+       {"", "garbage", "0", "Sun, 31 Feb 1994 08:49:37 GMT", "Sun, 06 Nov 1994 24:00:00 GMT",
+        "Sun, 06 Nov 1994 08:49 GMT", "Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 06 Nov 08:49:37 GMT",
+        "Sun, 06 Nov 199 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:60 GMT",
+        "Sun, 006 Nov 1994 08:49:37 GMT", "Sun, 32 Nov 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1600 08:49:37 GMT"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(ParseHttpDate(text).has_value());
   }

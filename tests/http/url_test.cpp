@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "error.h"
+
 namespace vkprobe::http {
 namespace {
 
@@ -24,8 +26,8 @@ TEST(UrlTest, SplitsIntoSchemeHostPortPathAndQuery) {
       {"http://vk.com?x", "http", "vk.com", 80, "/", "", "?x"},
       {"https://vk.com/login", "https", "vk.com", 443, "/", "login", ""},
       {"http://vk.com:/", "http", "vk.com", 80, "/", "", ""},
-      {"http://vk.com:65536/", "http", "vk.com", 0, "/", "", ""},
-      {"http://vk.com:8o/", "http", "vk.com", 0, "/", "", ""},
+      {"http://vk.com:65535/", "http", "vk.com", 65535, "/", "", ""},
+      {"http://vk.com/a@b", "http", "vk.com", 80, "/", "a@b", ""},
       {"/next?u=http://other/", "", "", 0, "/", "next", "?u=http://other/"},
       {"page.php", "", "", 0, "", "page.php", ""},
   };
@@ -38,6 +40,27 @@ TEST(UrlTest, SplitsIntoSchemeHostPortPathAndQuery) {
     EXPECT_EQ(url.directory, c.directory);
     EXPECT_EQ(url.document, c.document);
     EXPECT_EQ(url.query, c.query);
+  }
+}
+
+TEST(UrlTest, UserInfoAndMalformedPortsAreInvalid) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://user:pw@vk.com/a", "Invalid URL: http://vk.com/a"},
+      {"http://a@b@vk.com:81/?q#f", "Invalid URL: http://vk.com:81/?q#f"},
+      {"http://vk.com:0/", "Invalid URL: http://vk.com:0/"},
+      {"http://vk.com:65536/", "Invalid URL: http://vk.com:65536/"},
+      {"http://vk.com:abc/", "Invalid URL: http://vk.com:abc/"},
+      {"http://vk.com:8o/", "Invalid URL: http://vk.com:8o/"},
+      {"http://vk.com:-1/", "Invalid URL: http://vk.com:-1/"},
+  };
+  for (auto [url, message] : cases) {
+    SCOPED_TRACE(url);
+    try {
+      SplitUrl(url);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Message(), message);
+    }
   }
 }
 
@@ -54,6 +77,9 @@ TEST(UrlTest, ResolvesLocationAgainstTheCurrentUrl) {
       {"c/d?y=1", "http://vk.com:81/a/c/d?y=1"},
       {"HTTP://Other.net/p", "http://Other.net:80/p"},
       {"https://vk.com/s", "https://vk.com:443/s"},
+      {"//other.net:82/p?q", "http://other.net:82/p?q"},
+      {"/a b/\xD0\xBF?x=\xFF y", "http://vk.com:81/a%20b/%D0%BF?x=%FF%20y"},
+      {"c%20d", "http://vk.com:81/a/c%20d"},
   };
   for (auto [location, expected] : cases) {
     SCOPED_TRACE(location);
@@ -61,6 +87,24 @@ TEST(UrlTest, ResolvesLocationAgainstTheCurrentUrl) {
     EXPECT_EQ(url.scheme + "://" + url.host + ":" + std::to_string(url.port) + url.Target(),
               expected);
   }
+}
+
+TEST(UrlTest, ALocationWithAControlByteIsRefused) {
+  const Url base = SplitUrl("http://vk.com/");
+  for (std::string location : {"/a\rX-Injected: 1", "/a\nb", "/a\tb", "/\x7F", "/a\x1F"}) {
+    SCOPED_TRACE(location);
+    EXPECT_THROW(
+        {
+          try {
+            ResolveLocation(base, location);
+          } catch (const Error& error) {
+            EXPECT_EQ(error.Message(), "Invalid redirect location.");
+            throw;
+          }
+        },
+        Error);
+  }
+  EXPECT_THROW(ResolveLocation(base, std::string("/a\0b", 4)), Error);
 }
 
 TEST(UrlTest, SameOriginComparesSchemeHostIgnoringCaseAndPort) {

@@ -1,6 +1,7 @@
-#include "http/socket.h"
+#include "http/connection.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "http/ascii.h"
@@ -16,6 +18,9 @@
 namespace vkprobe::http {
 
 namespace {
+
+// Longer than any wait the client sets, for a wait that only the deadline bounds.
+constexpr std::chrono::milliseconds kNoLimit = std::chrono::hours(24);
 
 [[noreturn]] void ThrowErrno() { ThrowSocketError(WinsockCode(errno)); }
 
@@ -46,18 +51,36 @@ void Connection::Open(const std::string& host, int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr = Resolve(host);
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) ThrowErrno();
+  // Connecting without blocking, so that the deadline bounds the wait; the system's own
+  // attempt may give up sooner.
+  int error = 0;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    int error = errno;
+    error = errno;
+    if (error == EINPROGRESS) {
+      pollfd writable{fd, POLLOUT, 0};
+      int ready = 0;
+      do {
+        ready = poll(&writable, 1, static_cast<int>(NextWait(kNoLimit).count()));
+      } while (ready < 0 && errno == EINTR);
+      socklen_t length = sizeof error;
+      if (ready == 0) {
+        error = ETIMEDOUT;
+      } else if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        error = errno;
+      }
+    }
+  }
+  if (error == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  if (error != 0) {
     close(fd);
     ThrowSocketError(WinsockCode(error));
   }
   fd_ = fd;
   host_ = host;
   port_ = port;
-  applied_wait_ = std::chrono::milliseconds(-1);
-  ApplyWait();
+  applied_wait_ = applied_send_wait_ = std::chrono::milliseconds(-1);
 }
 
 bool Connection::Readable() const {
@@ -79,12 +102,16 @@ void Connection::Send(std::string_view head, std::string_view body) {
   message.msg_iov = pieces;
   message.msg_iovlen = body.empty() ? 1 : 2;
   while (message.msg_iovlen > 0) {
+    ApplyWait(SO_SNDTIMEO, NextWait(send_wait_), &applied_send_wait_);
     ssize_t sent = sendmsg(fd_, &message, MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
+      // The send time-out (SO_SNDTIMEO) ran out.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) ThrowSocketError(kTimedOut);
       ThrowErrno();
     }
     auto left = static_cast<std::size_t>(sent);
+    sent_ += left;
     while (message.msg_iovlen > 0 && left >= message.msg_iov->iov_len) {
       left -= message.msg_iov->iov_len;
       ++message.msg_iov;
@@ -99,6 +126,7 @@ void Connection::Send(std::string_view head, std::string_view body) {
 
 std::size_t Connection::Read(char* buffer, std::size_t capacity) {
   for (;;) {
+    ApplyWait(SO_RCVTIMEO, NextWait(wait_), &applied_wait_);
     ssize_t got = recv(fd_, buffer, capacity, 0);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
@@ -108,19 +136,32 @@ std::size_t Connection::Read(char* buffer, std::size_t capacity) {
   }
 }
 
-void Connection::SetWait(std::chrono::milliseconds wait) {
-  wait_ = wait;
-  if (IsOpen()) ApplyWait();
+void Connection::SetWait(std::chrono::milliseconds wait) { wait_ = wait; }
+
+void Connection::SetSendWait(std::chrono::milliseconds wait) { send_wait_ = wait; }
+
+void Connection::SetDeadline(std::chrono::steady_clock::time_point deadline) {
+  deadline_ = deadline;
 }
 
-// A time-out on the socket itself costs no system call per read, unlike poll before recv.
-void Connection::ApplyWait() {
-  if (wait_ == applied_wait_) return;
+std::chrono::milliseconds Connection::NextWait(std::chrono::milliseconds wait) const {
+  if (deadline_ == std::chrono::steady_clock::time_point::max()) return wait;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+  if (left <= std::chrono::milliseconds::zero()) ThrowSocketError(kTimedOut);
+  return std::min(wait, left);
+}
+
+// A time-out on the socket itself costs no system call per read, unlike poll before recv;
+// only a changed limit, near the deadline, costs one.
+void Connection::ApplyWait(int option, std::chrono::milliseconds wait,
+                           std::chrono::milliseconds* applied) {
+  if (wait == *applied) return;
   timeval limit{};
-  limit.tv_sec = static_cast<time_t>(wait_.count() / 1000);
-  limit.tv_usec = static_cast<suseconds_t>(wait_.count() % 1000 * 1000);
-  if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) ThrowErrno();
-  applied_wait_ = wait_;
+  limit.tv_sec = static_cast<time_t>(wait.count() / 1000);
+  limit.tv_usec = static_cast<suseconds_t>(wait.count() % 1000 * 1000);
+  if (setsockopt(fd_, SOL_SOCKET, option, &limit, sizeof limit) != 0) ThrowErrno();
+  *applied = wait;
 }
 
 }  // namespace vkprobe::http

@@ -1,14 +1,16 @@
 // One TCP connection over POSIX sockets, as the client's answer reader's byte source.
 //
-// Failures raise vkprobe::Error with the socket error text (socket_error.h). Each wait for
-// answer data is limited; running out is a timed-out socket error.
+// Failures raise vkprobe::Error with the socket error text (socket_error.h). Each wait to
+// read and each wait to send is limited, and all of them together by a deadline; running out
+// is a timed-out socket error.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "http/answer_reader.h"
+#include "http/byte_source.h"
 
 namespace vkprobe::http {
 
@@ -32,18 +34,32 @@ class Connection : public ByteSource {
 
   // Writes `head` and `body` in one system call where the kernel takes them whole.
   void Send(std::string_view head, std::string_view body);
+  // Bytes handed to the kernel so far, over every connection; it only counts up.
+  std::uint64_t Sent() const { return sent_; }
   std::size_t Read(char* buffer, std::size_t capacity) override;
   // The limit of each wait for data from now on.
   void SetWait(std::chrono::milliseconds wait);
+  // The limit of each wait until the kernel takes more bytes to send.
+  void SetSendWait(std::chrono::milliseconds wait);
+  // No wait, connecting included, runs past `deadline`; running out there is a timed-out
+  // socket error too.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline);
 
  private:
-  void ApplyWait();
+  // `wait`, cut short by what is left until the deadline; fails once the deadline has passed.
+  std::chrono::milliseconds NextWait(std::chrono::milliseconds wait) const;
+  // Sets the socket's time-out `option` to `wait` unless it already is; `*applied` remembers.
+  void ApplyWait(int option, std::chrono::milliseconds wait, std::chrono::milliseconds* applied);
 
   int fd_ = -1;
   std::string host_;
   int port_ = 0;
   std::chrono::milliseconds wait_{0};
   std::chrono::milliseconds applied_wait_{-1};
+  std::chrono::milliseconds send_wait_{0};
+  std::chrono::milliseconds applied_send_wait_{-1};
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+  std::uint64_t sent_ = 0;
 };
 
 }  // namespace vkprobe::http
