@@ -5,7 +5,7 @@
 
 #include "login/Unit2.h"
 #include "main/error_box.h"
-#include "main/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace vkprobe::ui {
 

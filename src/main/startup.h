@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "main/Unit1.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace vkprobe::ui {
 

@@ -1,4 +1,4 @@
-#include "main/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "main/settings_check.h"
+#include "settings/settings_check.h"
 
 #include <algorithm>
 #include <string_view>

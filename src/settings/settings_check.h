@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace vkprobe::ui {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "main/settings_check.h"
-#include "main/settings_file.h"
+#include "settings/settings_check.h"
+#include "settings/settings_file.h"
 
 namespace vkprobe::ui {
 namespace {

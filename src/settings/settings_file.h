@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "main/settings_check.h"
+#include "settings/settings_check.h"
 
 namespace vkprobe::ui {
 
