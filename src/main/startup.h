@@ -15,11 +15,12 @@ namespace vkprobe::ui {
 // asking for them makes the application object create a global OpenGL context at start-up,
 // which more than doubles the time to the first window on X11; the login page then renders
 // without GPU compositing, which a login form does not miss.
+// The process is made non-dumpable, for the secret it holds.
 void PrepareProcess();
 
-// The settings from the file and the environment (vkprobe::LoadSettings); when any is missing
-// or malformed, the error box shows the one message that lists them all, and the result is
-// empty.
+// The settings from the file and the environment (vkprobe::LoadSettings), with the secret's
+// variable then erased from the environment; when any is missing or malformed, the error box
+// shows the one message that lists them all, and the result is empty.
 std::optional<Settings> StartupSettings();
 
 // Creates Form1 and the hidden Form2 (owned by Form1) and returns the owner of both.
