@@ -1,5 +1,7 @@
 #include "main/Unit1.h"
 
+#include <QShortcut>
+
 #include "login/Unit2.h"
 #include "login/session_capture.h"
 #include "main/input_dialog.h"
@@ -75,6 +77,13 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
   connect(ListBox1, &vkprobe::ui::ListBox::DoubleClicked, this, &TForm1::ListBox1DblClick);
+
+  // Keyboard paths to sending, editing and deleting; nothing on screen shows them.
+  auto* send = new QShortcut(this);
+  send->setKeys({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  connect(send, &QShortcut::activated, Button2, &QPushButton::click);
+  connect(ListBox1, &vkprobe::ui::ListBox::EnterPressed, this, &TForm1::ListBox1DblClick);
+  connect(ListBox1, &vkprobe::ui::ListBox::DeletePressed, this, &TForm1::Button4Click);
 }
 
 void TForm1::Button1Click() {

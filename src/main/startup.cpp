@@ -1,26 +1,33 @@
 #include "main/startup.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <cstdlib>
 
+#include "error.h"
 #include "login/Unit2.h"
 #include "main/error_box.h"
-#include "main/settings_file.h"
 
 namespace vkprobe::ui {
 
 void PrepareProcess() {
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  // The secret stays in this process's memory for the whole run: no core dump of it, and no
+  // other process of the same user may read that memory, as ssh-agent keeps its keys.
+  prctl(PR_SET_DUMPABLE, 0);
 }
 
-std::optional<Settings> LoadSettings() {
-  const std::string path = SettingsFilePath();
-  CheckedSettings checked = CheckSettings(ReadSettings(path), path);
-  if (!checked.error.empty()) {
-    ShowErrorBox(checked.error);
+std::optional<Settings> StartupSettings() {
+  try {
+    Settings settings = vkprobe::LoadSettings();
+    // Before the login window's browser starts its child processes. When the settings are
+    // refused the program ends without starting any.
+    EraseSecretVariable();
+    return settings;
+  } catch (const Error& error) {
+    ShowError(error);
     return std::nullopt;
   }
-  return std::move(checked.settings);
 }
 
 std::unique_ptr<TForm1> CreateForms(const Settings& settings) {
