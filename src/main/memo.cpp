@@ -14,31 +14,93 @@ namespace vkprobe::ui {
 namespace {
 
 // The box lays out and keeps only the blocks it shows, but lays out a whole block at once and
-// keeps a record of some hundred bytes per block. So short lines share a block, joined by line
-// separators, up to these sizes...
-constexpr qsizetype kGroupChars = 1 << 14;
-constexpr qsizetype kGroupLines = 1 << 10;
-// ...and a longer line goes into blocks of at most this many characters, which take the box
-// well under a tenth of a second to lay out. Where such a block ends the line goes on in the
-// next block: a break the text does not have, which the box's text and copies leave out.
-constexpr qsizetype kPieceChars = 1 << 16;
+// keeps a record of about a hundred bytes per block. So short lines share a block, joined by
+// line separators, up to these sizes...
+constexpr size_t kGroupChars = 1 << 14;
+constexpr size_t kGroupLines = 1 << 10;
+// ...and a longer line goes into blocks of at most this many characters, which the box lays
+// out in a few hundredths of a second. Where such a block ends the line goes on in the next
+// block: a break that the text does not have, which the box's text and copies leave out.
+constexpr size_t kPieceChars = 1 << 16;
 // A line is cut after the last space or comma this close to the end of a piece, so that the
 // cut falls where a wrap could.
-constexpr qsizetype kCutSearch = 1 << 10;
+constexpr size_t kCutSearch = 1 << 10;
 // The wrap at word boundaries looks for the end of the word on every line it lays out, so a
-// word this long and longer takes time that grows with its square; such text wraps anywhere.
-constexpr qsizetype kLongestWord = 1 << 10;
-// Pieces of 8-bit text converted at a time, so a long text is never held twice over.
+// word this long takes time that grows with its square; text with such a word wraps anywhere.
+constexpr size_t kLongestWord = 1 << 10;
+// Characters converted to 8-bit text at a time, so a long text is never held twice over.
 constexpr qsizetype kConvertChars = 1 << 16;
 
-// The answer box: a plain text editor that knows where its blocks end without a line break.
+size_t LongestWord(std::u16string_view text) {
+  size_t longest = 0;
+  size_t word = 0;
+  for (const char16_t c : text) {
+    word = QChar::isSpace(c) ? 0 : word + 1;
+    longest = std::max(longest, word);
+  }
+  return longest;
+}
+
+// Where to cut `line`, longer than `limit`, at or before `limit`: never between the two
+// halves of a surrogate pair.
+size_t Cut(std::u16string_view line, size_t limit) {
+  for (size_t i = limit; i > 1 && i + kCutSearch > limit; --i) {
+    if (line[i - 1] == u' ' || line[i - 1] == u',') return i;
+  }
+  return QChar::isHighSurrogate(line[limit - 1]) ? limit - 1 : limit;
+}
+
+// `text`, whose CR, LF and CR LF start new lines, as the document's text: LF where a block
+// ends, a line separator where a line ends inside a block. The positions of the blocks that
+// end inside a line go to `soft`.
+QString InBlocks(std::u16string_view text, std::vector<int>& soft) {
+  QString blocks;
+  const size_t cuts = text.size() / kPieceChars + 1;
+  blocks.reserve(static_cast<qsizetype>(text.size()) + static_cast<qsizetype>(cuts));
+  const auto append = [&](std::u16string_view part) {
+    blocks.append(QStringView(part.data(), static_cast<qsizetype>(part.size())));
+  };
+  size_t block_chars = 0;
+  size_t block_lines = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t end = std::min(text.find_first_of(u"\r\n", start), text.size());
+    std::u16string_view line = text.substr(start, end - start);
+    if (start > 0) {
+      if (block_chars + 1 + line.size() <= kGroupChars && block_lines + 1 < kGroupLines) {
+        blocks += QChar::LineSeparator;
+        ++block_chars;
+        ++block_lines;
+      } else {
+        blocks += u'\n';
+        block_chars = 0;
+        block_lines = 0;
+      }
+    }
+    while (line.size() > kPieceChars) {
+      const size_t cut = Cut(line, kPieceChars);
+      append(line.substr(0, cut));
+      soft.push_back(static_cast<int>(blocks.size()));
+      blocks += u'\n';
+      line.remove_prefix(cut);
+      block_chars = 0;
+      block_lines = 0;
+    }
+    append(line);
+    block_chars += line.size();
+    if (end == text.size()) return blocks;
+    start = end + (text.substr(end, 2) == u"\r\n" ? 2 : 1);
+  }
+}
+
+// The answer box: a plain text editor that knows which of its blocks end inside a line.
 class Memo : public QPlainTextEdit {
  public:
   explicit Memo(QWidget* parent) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChange, this, &Memo::Follow);
   }
 
-  // Shows `text`, whose CR, LF and CR LF start new lines, in blocks of bounded size.
+  // Shows `text`, whose CR, LF and CR LF start new lines.
   void Show(std::u16string_view text) {
     std::vector<int> soft;
     const QString blocks = InBlocks(text, soft);
@@ -48,21 +110,18 @@ class Memo : public QPlainTextEdit {
     soft_breaks_ = std::move(soft);
   }
 
-  // Whether the block separator at `position` continues a line rather than ending it.
+  // The positions, in order, of the block separators that continue a line rather than end it.
   const std::vector<int>& SoftBreaks() const { return soft_breaks_; }
 
  protected:
+  // Plain text alone, as the editor's own copy has it (every break as LF, a no-break space as a
+  // space) but without the blocks' cuts; the editor's copy would also export the selection as
+  // HTML, which for a long answer takes minutes and gigabytes.
   QMimeData* createMimeDataFromSelection() const override {
     const QTextCursor selection = textCursor();
     const int start = selection.selectionStart();
-    const int end = selection.selectionEnd();
-    const auto first = std::lower_bound(soft_breaks_.begin(), soft_breaks_.end(), start);
-    if (first == soft_breaks_.end() || *first >= end) {
-      return QPlainTextEdit::createMimeDataFromSelection();
-    }
-    // As the editor's own copy: every break as LF, a no-break space as a space.
+    auto soft = std::lower_bound(soft_breaks_.begin(), soft_breaks_.end(), start);
     QString text = selection.selectedText();
-    auto soft = first;
     qsizetype out = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
       const QChar c = text[i];
@@ -84,80 +143,17 @@ class Memo : public QPlainTextEdit {
   // Keeps the soft breaks on their separators as the user edits: an edit moves those after it
   // and takes those it removes.
   void Follow(int position, int removed, int added) {
-    const QTextDocument* doc = document();
     std::vector<int> kept;
     kept.reserve(soft_breaks_.size());
     for (const int at : soft_breaks_) {
-      if (at < position) {
-        kept.push_back(at);
-      } else if (at >= position + removed) {
+      if (at >= position + removed) {
         kept.push_back(at + added - removed);
-      } else if (removed == added && doc->characterAt(at) == QChar::ParagraphSeparator) {
-        kept.push_back(at);  // a change of format, not of text
+      } else if (at < position ||
+                 (removed == added && document()->characterAt(at) == QChar::ParagraphSeparator)) {
+        kept.push_back(at);  // before the edit, or under a change of format alone
       }
     }
     soft_breaks_ = std::move(kept);
-  }
-
-  static qsizetype LongestWord(std::u16string_view text) {
-    qsizetype longest = 0;
-    qsizetype word = 0;
-    for (const char16_t c : text) {
-      word = QChar(c).isSpace() ? 0 : word + 1;
-      longest = std::max(longest, word);
-    }
-    return longest;
-  }
-
-  // Where to cut `line` at or before `limit` (an index past `from`).
-  static size_t Cut(std::u16string_view line, size_t from, size_t limit) {
-    for (size_t i = limit; i > from + 1 && i + kCutSearch > limit; --i) {
-      if (line[i - 1] == u' ' || line[i - 1] == u',') return i;
-    }
-    return QChar::isHighSurrogate(line[limit - 1]) ? limit - 1 : limit;
-  }
-
-  // `text` as the document's text: LF where a block ends, a line separator where a line ends
-  // inside a block. The positions of the blocks that end inside a line go to `soft`.
-  static QString InBlocks(std::u16string_view text, std::vector<int>& soft) {
-    QString blocks;
-    blocks.reserve(static_cast<qsizetype>(text.size() + text.size() / kPieceChars + 1));
-    const auto append = [&](std::u16string_view part) {
-      blocks.append(QStringView(part.data(), static_cast<qsizetype>(part.size())));
-    };
-    size_t block_chars = 0;
-    size_t block_lines = 0;
-    size_t start = 0;
-    while (true) {
-      size_t end = text.find_first_of(u"\r\n", start);
-      if (end == std::u16string_view::npos) end = text.size();
-      const std::u16string_view line = text.substr(start, end - start);
-      size_t at = 0;
-      while (line.size() - at > kPieceChars) {
-        const size_t cut = Cut(line, at, at + kPieceChars);
-        append(line.substr(at, cut - at));
-        soft.push_back(static_cast<int>(blocks.size()));
-        blocks += u'\n';
-        at = cut;
-        block_chars = 0;
-      }
-      append(line.substr(at));
-      block_chars += line.size() - at;
-      if (end == text.size()) break;
-      start = end + (text.substr(end, 2) == u"\r\n" ? 2 : 1);
-      const size_t next = text.find_first_of(u"\r\n", start);
-      const size_t next_size = (next == std::u16string_view::npos ? text.size() : next) - start;
-      if (block_chars + 1 + next_size <= kGroupChars && block_lines + 1 < kGroupLines) {
-        blocks += QChar::LineSeparator;
-        ++block_chars;
-        ++block_lines;
-      } else {
-        blocks += u'\n';
-        block_chars = 0;
-        block_lines = 0;
-      }
-    }
-    return blocks;
   }
 
   std::vector<int> soft_breaks_;
@@ -178,7 +174,7 @@ bool ForEachPiece(const QPlainTextEdit& memo, const std::function<bool(std::stri
     const bool at_end = i == raw.size();
     const bool line_break =
         !at_end && (raw[i] == QChar::ParagraphSeparator || raw[i] == QChar::LineSeparator);
-    // A piece ends before a high surrogate, never between the two halves of a pair.
+    // Never between the two halves of a surrogate pair.
     const bool full = !at_end && i - start >= kConvertChars && !raw[i].isLowSurrogate();
     if (!at_end && !line_break && !full) continue;
     if (i > start && !take(text::Utf16ToAnsi({chars + start, static_cast<size_t>(i - start)}))) {
