@@ -1,7 +1,7 @@
 // How long the answer box freezes the window and how much memory it takes for answers of
 // several shapes and sizes: the time from the SetMemoText call (the answer's last byte) until
-// the box has painted the new text and the next event is handled, and the process's peak
-// resident memory, the answer itself included.
+// the box has painted the new text and the next event is handled, the time to select all and
+// copy it, and the process's peak resident memory, the answer itself included.
 //
 // Each answer is shown in a process of its own, so that its peak is its own: run without
 // arguments, the program starts itself once per answer ("memo_bench SHAPE MIB") and prints
@@ -28,12 +28,12 @@
 
 namespace {
 
-constexpr size_t kMiB = 1024 * 1024;
+constexpr size_t kMiB = size_t{1} << 20;
 // The client's body limit, the largest answer the box gets.
 constexpr size_t kLimitMib = 64;
 constexpr double kJsonGoalMs = 200;
 constexpr double kWorstGoalMs = 10000;
-constexpr long kWorstGoalKb = 1024 * 1024;
+constexpr long kWorstGoalKb = 1L << 20;
 
 struct Shape {
   const char* name;
@@ -120,8 +120,8 @@ class Paints : public QObject {
   }
 };
 
-// One answer in this process: prints "freeze_ms peak_kb whole", whole being 1 when the box
-// holds the whole answer.
+// One answer in this process: prints "freeze_ms copy_ms peak_kb whole", whole being 1 when the
+// box holds the whole answer.
 int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib) {
   QApplication app(argc, argv);
   QWidget window;
@@ -153,10 +153,15 @@ int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib) {
   };
   QTimer::singleShot(0, next_event);
   app.exec();
+  // Then the user copies it all, as the black-box test reads the box.
+  clock.restart();
+  memo->selectAll();
+  memo->copy();
+  const double copy_ms = clock.nsecsElapsed() / 1e6;
   const long peak_kb = StatusKb("VmHWM:");
   // The whole answer, as the box gives it back.
   const bool whole = vkprobe::ui::MemoText(*memo) == vkprobe::ui::WithCrLf(answer);
-  std::printf("%.1f %ld %d\n", freeze_ms, peak_kb, whole ? 1 : 0);
+  std::printf("%.1f %.1f %ld %d\n", freeze_ms, copy_ms, peak_kb, whole ? 1 : 0);
   return 0;
 }
 
@@ -168,6 +173,7 @@ std::string Self() {
 
 struct Result {
   double freeze_ms = -1;
+  double copy_ms = -1;
   long peak_kb = -1;
   int whole = 0;
 };
@@ -194,7 +200,8 @@ Result RunChild(const Case& c) {
   waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&actions);
   Result r;
-  if (std::sscanf(line.c_str(), "%lf %ld %d", &r.freeze_ms, &r.peak_kb, &r.whole) != 3) {
+  if (std::sscanf(line.c_str(), "%lf %lf %ld %d", &r.freeze_ms, &r.copy_ms, &r.peak_kb, &r.whole) !=
+      4) {
     r = {};
   }
   return r;
@@ -219,15 +226,18 @@ int main(int argc, char** argv) {
     }
     return MeasureOne(argc, argv, argv[1], std::strtoul(argv[2], nullptr, 10));
   }
-  std::printf("answer box: window frozen from SetMemoText to the next event, peak memory\n");
+  std::printf(
+      "answer box: window frozen from SetMemoText to the next event, select all and copy, peak "
+      "memory\n");
   double json_ms = -1;
   double worst_ms = 0;
   long worst_kb = 0;
   bool all_whole = true;
   for (const Case& c : kCases) {
     const Result r = RunChild(c);
-    std::printf("%4zu MiB %-42s frozen %9.1f ms  peak %7.1f MiB  %s\n", c.mib, What(c.shape),
-                r.freeze_ms, r.peak_kb / 1024.0, r.whole ? "whole text" : "TEXT MISSING");
+    std::printf("%4zu MiB %-42s frozen %7.1f ms  copy %7.1f ms  peak %6.1f MiB  %s\n", c.mib,
+                What(c.shape), r.freeze_ms, r.copy_ms, r.peak_kb / 1024.0,
+                r.whole ? "whole text" : "TEXT MISSING");
     std::fflush(stdout);
     all_whole = all_whole && r.whole;
     if (c.mib == 1 && std::string(c.shape) == "json") json_ms = r.freeze_ms;
