@@ -52,13 +52,8 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   Button1->setGeometry(8, 8, 145, 25);
   ListBox1 = new vkprobe::ui::ListBox(this);
   ListBox1->setGeometry(8, 104, 193, 238);
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = vkprobe::ui::NewMemo(this);
   Memo1->setGeometry(208, 104, 248, 297);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setTabChangesFocus(true);
   Button2 = new QPushButton(QStringLiteral("Послать запрос"), this);
   Button2->setGeometry(296, 8, 160, 25);
   Button3 = new QPushButton(QStringLiteral("Добавить"), this);

@@ -1,0 +1,254 @@
+// How long the answer box freezes the window and how much memory it takes for answers of
+// several shapes and sizes: the time from the SetMemoText call (the answer's last byte) until
+// the box has painted the new text and the next event is handled, the time to select all and
+// copy it, and the process's peak resident memory, the answer itself included.
+//
+// Each answer is shown in a process of its own, so that its peak is its own: run without
+// arguments, the program starts itself once per answer ("memo_bench SHAPE MIB") and prints
+// the table; run with a shape and a size, it measures that one answer.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main/memo.h"
+#include "main/window_font.h"
+
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+// The client's body limit, the largest answer the box gets.
+constexpr size_t kLimitMib = 64;
+constexpr double kJsonGoalMs = 200;
+constexpr double kWorstGoalMs = 10000;
+constexpr long kWorstGoalKb = 1L << 20;
+
+struct Shape {
+  const char* name;
+  const char* what;
+};
+
+const Shape kShapes[] = {
+    {"json", "compact JSON without spaces"},
+    {"json-spaced", "JSON with a space after each comma"},
+    {"letter", "one letter"},
+    {"lf", "line feeds"},
+    {"crlf-lines", "8-byte lines ended by CR LF"},
+    {"words", "words of 1 to 12 letters between spaces"},
+};
+
+struct Case {
+  const char* shape;
+  size_t mib;
+};
+
+// The table of issue 10's freezes, then the other shapes at the client's body limit.
+const Case kCases[] = {
+    {"json", 1},
+    {"json-spaced", 1},
+    {"letter", 2},
+    {"lf", 16},
+    {"letter", kLimitMib},
+    {"json", kLimitMib},
+    {"json-spaced", kLimitMib},
+    {"lf", kLimitMib},
+    {"crlf-lines", kLimitMib},
+    {"words", kLimitMib},
+};
+
+std::string Answer(const std::string& shape, size_t size) {
+  std::string text;
+  text.reserve(size + 32);
+  if (shape == "letter") return std::string(size, 'a');
+  if (shape == "lf") return std::string(size, '\n');
+  if (shape == "crlf-lines") {
+    while (text.size() + 8 <= size) text += "abcdef\r\n";
+    text.resize(size, 'x');
+    return text;
+  }
+  if (shape == "words") {
+    unsigned seed = 1;
+    while (text.size() < size) {
+      seed = seed * 1103515245 + 12345;
+      text.append(1 + (seed >> 16) % 12, static_cast<char>('a' + (seed >> 8) % 26));
+      text += ' ';
+    }
+    text.resize(size);
+    return text;
+  }
+  const char* separator = shape == "json" ? "," : ", ";
+  text = "{\"response\":[";
+  for (long n = 1; text.size() + 2 < size; ++n) {
+    if (n > 1) text += separator;
+    text += std::to_string(n * 7919 % 1000003);
+  }
+  text.resize(size - 2, '1');
+  return text + "]}";
+}
+
+long StatusKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field)) return line.mid(6).trimmed().split(' ').front().toLong();
+  }
+  return -1;
+}
+
+// Counts the box's paints, so the measure ends only once the new text is on screen.
+class Paints : public QObject {
+ public:
+  explicit Paints(QWidget* viewport) { viewport->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// One answer in this process: prints "freeze_ms copy_ms peak_kb whole", whole being 1 when the
+// box holds the whole answer.
+int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib) {
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setFont(vkprobe::ui::WindowFont());
+  window.setFixedSize(460, 412);
+  QPlainTextEdit* memo = vkprobe::ui::NewMemo(&window);
+  memo->setGeometry(208, 104, 248, 297);
+  Paints paints(memo->viewport());
+  window.show();
+  QElapsedTimer settle;
+  settle.start();
+  while (paints.count == 0 || settle.elapsed() < 300) app.processEvents();
+
+  const std::string answer = Answer(shape, mib * kMiB);
+  const int painted = paints.count;
+  QElapsedTimer clock;
+  clock.start();
+  vkprobe::ui::SetMemoText(*memo, answer);
+  // A zero timer fires once the events queued by now (the layout and paint the new text
+  // asks for) have been handled; it stands for the user's next click.
+  double freeze_ms = -1;
+  std::function<void()> next_event = [&] {
+    if (paints.count == painted) {
+      QTimer::singleShot(0, next_event);
+      return;
+    }
+    freeze_ms = clock.nsecsElapsed() / 1e6;
+    app.quit();
+  };
+  QTimer::singleShot(0, next_event);
+  app.exec();
+  // Then the user copies it all, as the black-box test reads the box.
+  clock.restart();
+  memo->selectAll();
+  memo->copy();
+  const double copy_ms = clock.nsecsElapsed() / 1e6;
+  const long peak_kb = StatusKb("VmHWM:");
+  // The whole answer, as the box gives it back.
+  const bool whole = vkprobe::ui::MemoText(*memo) == vkprobe::ui::WithCrLf(answer);
+  std::printf("%.1f %.1f %ld %d\n", freeze_ms, copy_ms, peak_kb, whole ? 1 : 0);
+  return 0;
+}
+
+std::string Self() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, n) : "memo_bench";
+}
+
+struct Result {
+  double freeze_ms = -1;
+  double copy_ms = -1;
+  long peak_kb = -1;
+  int whole = 0;
+};
+
+Result RunChild(const Case& c) {
+  int out[2];
+  if (pipe(out) != 0) std::exit(2);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string self = Self();
+  const std::string mib = std::to_string(c.mib);
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(c.shape),
+                  const_cast<char*>(mib.c_str()), nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) != 0) std::exit(2);
+  close(out[1]);
+  std::string line;
+  char ch;
+  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  Result r;
+  if (std::sscanf(line.c_str(), "%lf %lf %ld %d", &r.freeze_ms, &r.copy_ms, &r.peak_kb, &r.whole) !=
+      4) {
+    r = {};
+  }
+  return r;
+}
+
+const char* What(const std::string& shape) {
+  for (const Shape& s : kShapes) {
+    if (shape == s.name) return s.what;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Without a display the box paints offscreen, with the same raster engine.
+  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (argc == 3) {
+    if (What(argv[1]) == nullptr) {
+      std::fprintf(stderr, "memo_bench: unknown shape %s\n", argv[1]);
+      return 2;
+    }
+    return MeasureOne(argc, argv, argv[1], std::strtoul(argv[2], nullptr, 10));
+  }
+  std::printf(
+      "answer box: window frozen from SetMemoText to the next event, select all and copy, peak "
+      "memory\n");
+  double json_ms = -1;
+  double worst_ms = 0;
+  long worst_kb = 0;
+  bool all_whole = true;
+  for (const Case& c : kCases) {
+    const Result r = RunChild(c);
+    std::printf("%4zu MiB %-42s frozen %7.1f ms  copy %7.1f ms  peak %6.1f MiB  %s\n", c.mib,
+                What(c.shape), r.freeze_ms, r.copy_ms, r.peak_kb / 1024.0,
+                r.whole ? "whole text" : "TEXT MISSING");
+    std::fflush(stdout);
+    all_whole = all_whole && r.whole;
+    if (c.mib == 1 && std::string(c.shape) == "json") json_ms = r.freeze_ms;
+    if (c.mib == kLimitMib) {
+      worst_ms = std::max(worst_ms, r.freeze_ms);
+      worst_kb = std::max(worst_kb, r.peak_kb);
+    }
+  }
+  std::printf("1 MiB compact JSON: frozen %.1f ms (goal <= %.0f ms)\n", json_ms, kJsonGoalMs);
+  std::printf(
+      "worst %zu MiB answer: frozen %.1f ms (goal <= %.0f ms), peak %.1f MiB (goal <= %ld MiB)\n",
+      kLimitMib, worst_ms, kWorstGoalMs, worst_kb / 1024.0, kWorstGoalKb / 1024);
+  return all_whole ? 0 : 1;
+}

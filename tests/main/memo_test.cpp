@@ -1,0 +1,159 @@
+// The answer box with answers of every shape: it gives back the whole answer, copies it whole,
+// keeps its text through edits where it cut a long line, and wraps at word boundaries.
+#include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "forms.h"
+#include "main/memo.h"
+#include "main/window_font.h"
+
+namespace vkprobe::ui::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Longer than one of the box's blocks holds.
+constexpr size_t kLongLine = 150000;
+
+std::string Json(size_t size) {
+  std::string text = "{\"response\":[";
+  for (int n = 1; text.size() < size; ++n) text += std::to_string(n) + ",";
+  text.back() = ']';
+  return text + "}";
+}
+
+class MemoTest : public ::testing::Test {
+ protected:
+  MemoTest() {
+    window_.setFont(WindowFont());
+    memo_->setGeometry(208, 104, 248, 297);
+    window_.show();
+  }
+
+  // The position of the first block break that the box made inside a line.
+  int FirstCut() const { return memo_->document()->firstBlock().length() - 1; }
+
+  QWidget window_;
+  QPlainTextEdit* memo_ = NewMemo(&window_);
+};
+
+TEST_F(MemoTest, GivesBackEveryAnswerWhole) {
+  const std::string long_line(kLongLine, 'x');
+  std::string many_lines(5000, '\n');
+  const struct {
+    const char* name;
+    std::string answer;
+    std::string text;
+  } cases[] = {
+      {"every line break", "a\nb\rc\r\nd\n\r", "a\r\nb\r\nc\r\nd\r\n\r\n"},
+      {"nothing after NUL", std::string("ab\0c\nd", 6), "ab"},
+      {"no-break space", "a\u00A0b", "a\u00A0b"},
+      {"one long line", long_line, long_line},
+      {"compact JSON", Json(kLongLine), Json(kLongLine)},
+      {"thousands of lines", many_lines, WithCrLf(many_lines)},
+      {"long lines between short ones",
+       "head\n" + long_line + "\r\n\r\nmid\n" + long_line + "\rend",
+       "head\r\n" + long_line + "\r\n\r\nmid\r\n" + long_line + "\r\nend"},
+      {"a pair of surrogates where a block ends", std::string(65535, 'a') + "😀" + "b",
+       std::string(65535, 'a') + "😀" + "b"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetMemoText(*memo_, c.answer);
+    EXPECT_EQ(MemoText(*memo_), c.text);
+  }
+}
+
+TEST_F(MemoTest, TheSameLongAnswerAgainLeavesCaretAndScroll) {
+  const std::string answer = std::string(kLongLine, 'x') + "\n" + std::string(3000, '\n');
+  SetMemoText(*memo_, answer);
+  QTextCursor caret = memo_->textCursor();
+  caret.setPosition(100000);
+  memo_->setTextCursor(caret);
+  const int scroll = memo_->verticalScrollBar()->value();
+  ASSERT_GT(scroll, 0);
+
+  SetMemoText(*memo_, answer);
+  EXPECT_EQ(memo_->textCursor().position(), 100000);
+  EXPECT_EQ(memo_->verticalScrollBar()->value(), scroll);
+
+  SetMemoText(*memo_, answer + "!");
+  EXPECT_EQ(memo_->textCursor().position(), 0);
+  EXPECT_EQ(MemoText(*memo_), WithCrLf(answer + "!"));
+}
+
+TEST_F(MemoTest, CopiesTheAnswerWithoutItsCuts) {
+  const std::string line = Json(kLongLine);
+  SetMemoText(*memo_, "first\r\n" + line + "\n\u00A0last");
+  QTest::keyClick(memo_, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(memo_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            u"first\n"_s + QString::fromStdString(line) + u"\n last"_s);
+
+  // Part of the line, across the first cut.
+  SetMemoText(*memo_, line);
+  QTextCursor selection = memo_->textCursor();
+  selection.setPosition(FirstCut() - 3);
+  selection.setPosition(FirstCut() + 4, QTextCursor::KeepAnchor);
+  memo_->setTextCursor(selection);
+  memo_->copy();
+  const qsizetype from = FirstCut() - 3;
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(line.substr(from, 6)));
+}
+
+TEST_F(MemoTest, EditsAroundACutKeepTheText) {
+  const std::string line(kLongLine, 'x');
+  SetMemoText(*memo_, line);
+  const int cut = FirstCut();
+  ASSERT_GT(cut, 0);
+  ASSERT_LT(cut, static_cast<int>(kLongLine));
+  QTextCursor caret = memo_->textCursor();
+
+  // Typing before the cut moves it along.
+  memo_->setTextCursor(caret);
+  QTest::keyClicks(memo_, "ab");
+  EXPECT_EQ(MemoText(*memo_), "ab" + line);
+
+  // A line break typed where the box cut the line is the only one.
+  caret.setPosition(cut + 2);
+  memo_->setTextCursor(caret);
+  QTest::keyClick(memo_, Qt::Key_Return);
+  EXPECT_EQ(MemoText(*memo_), "ab" + line.substr(0, cut) + "\r\n" + line.substr(cut));
+
+  // Deleting the box's own cut takes no character of the text.
+  SetMemoText(*memo_, line);
+  caret.setPosition(FirstCut());
+  memo_->setTextCursor(caret);
+  QTest::keyClick(memo_, Qt::Key_Delete);
+  EXPECT_EQ(MemoText(*memo_), line);
+}
+
+TEST_F(MemoTest, WrapsAtSpacesAndAnywhereInALongWord) {
+  std::string words;
+  while (words.size() < 2000) words += "alpha beta gamma delta ";
+  const std::string word(3000, 'w');
+  for (const std::string& answer : {words, word, words + word}) {
+    SetMemoText(*memo_, answer);
+    const QTextBlock block = memo_->document()->firstBlock();
+    memo_->document()->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    ASSERT_GT(layout->lineCount(), 10);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      EXPECT_LE(line.naturalTextWidth(), memo_->viewport()->width());
+      if (answer == words && i > 0) {
+        EXPECT_EQ(block.text()[line.textStart() - 1], u' ') << "line " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vkprobe::ui::test
