@@ -25,6 +25,9 @@ constexpr size_t kChunkFramingBytes = 64 * 1024;
 // instead of a reset.
 constexpr std::chrono::seconds kLinger{1};
 constexpr size_t kReadBufferSize = 4096;
+// httplib listens with a queue of 5, so that a burst of connections waits out the client's
+// one-second SYN retries before any of them is even refused.
+constexpr int kListenBacklog = 1024;
 
 constexpr char kRefusal[] =
     "HTTP/1.1 503 Service Unavailable\r\n"
@@ -207,6 +210,12 @@ GuardedServer::GuardedServer() {
   set_keep_alive_timeout(kKeepAliveTimeout.count());
   set_keep_alive_max_count(kKeepAliveMaxCount);
   new_task_queue = [] { return new httplib::ThreadPool(kMaxConnections + kRefusingThreads); };
+}
+
+int GuardedServer::Bind(const char* host, int port) {
+  const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+  if (bound <= 0 || ::listen(svr_sock_, kListenBacklog) != 0) return -1;
+  return bound;
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {

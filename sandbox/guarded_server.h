@@ -29,6 +29,10 @@ class GuardedServer : public httplib::Server {
  public:
   GuardedServer();
 
+  // Listens on `host`, on `port` or (0) a free one; the port, or -1 when it cannot. The
+  // queue of connections not yet taken is made long enough for a burst of them.
+  int Bind(const char* host, int port);
+
  private:
   bool process_and_close_socket(socket_t sock) override;
   void Serve(socket_t sock);

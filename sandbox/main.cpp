@@ -151,9 +151,7 @@ int Run(int argc, char** argv) {
   Service service(options);
   GuardedServer server;
   service.Route(server);
-  const int port = options.port == 0
-                       ? server.bind_to_any_port(kHost)
-                       : (server.bind_to_port(kHost, options.port) ? options.port : -1);
+  const int port = server.Bind(kHost, options.port);
   if (port <= 0) {
     std::cerr << "vkprobe-sandbox: cannot listen on " << kHost << ":" << options.port << "\n";
     return 1;
