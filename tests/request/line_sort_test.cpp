@@ -57,7 +57,7 @@ TEST(SortLines, LeavesEqualLinesInTheQuickSortOrder) {
 TEST(SortLines, SortsLongerListsAndKeepsDuplicates) {
   std::vector<std::string> lines = {"v=5", "count=2", "sid=", "api_id=1", "count=2", "Z", "a"};
   SortLines(lines);
-  const std::vector<std::string> expected = {"a",   "api_id=1", "count=2", "count=2",
+  const std::vector<std::string> expected = {"a",    "api_id=1", "count=2", "count=2",
                                              "sid=", "v=5",      "Z"};
   EXPECT_EQ(lines, expected);
 }
