@@ -77,7 +77,8 @@ ApiAnswer GetProfiles(const Account& account, const std::vector<std::string>& li
   std::string profiles;
   for (const std::string& id : ids) {
     const Name& name = id == account.user_id ? kOwnName : kOtherNames[id.back() - '0'];
-    profiles += (profiles.empty() ? "" : ",") + Profile(id, name);
+    if (!profiles.empty()) profiles += ',';
+    profiles += Profile(id, name);
   }
   return Response("getProfiles", "[" + profiles + "]");
 }
