@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 // Threads beyond kMaxConnections, so that a refusal never waits for a served connection.
 constexpr size_t kRefusingThreads = 4;
 // Chunk size lines and trailers of a chunked body, on top of the payload itself.
-constexpr size_t kChunkFramingBytes = 64 * 1024;
+constexpr size_t kChunkFramingBytes = size_t{64} * 1024;
 // How long a connection cut off mid-request is drained so that its client reads the answer
 // instead of a reset.
 constexpr std::chrono::seconds kLinger{1};

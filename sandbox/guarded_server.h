@@ -18,8 +18,8 @@
 namespace vkprobe::sandbox {
 
 inline constexpr int kMaxConnections = 64;
-inline constexpr size_t kMaxHeadBytes = 64 * 1024;
-inline constexpr size_t kMaxBodyBytes = 1024 * 1024;
+inline constexpr size_t kMaxHeadBytes = size_t{64} * 1024;
+inline constexpr size_t kMaxBodyBytes = size_t{1024} * 1024;
 inline constexpr std::chrono::seconds kIoTimeout{3};
 inline constexpr std::chrono::seconds kKeepAliveTimeout{3};
 inline constexpr size_t kKeepAliveMaxCount = 20;
