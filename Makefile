@@ -37,17 +37,10 @@ demo: deps
 	@cmake --build --preset default -j $(JOBS) --target vkprobe vkprobe-sandbox
 	@scripts/demo build/default
 
-# Each libFuzzer target for FUZZ_SECONDS from its seeds; a crash or sanitizer report fails.
-# New inputs go to build/fuzz/corpus, so the checked-in seeds stay as they are.
+# Each libFuzzer target for FUZZ_SECONDS from a scratch copy of its seeds, two at a time; a
+# crash, a hang or a sanitizer report fails. The checked-in seeds stay as they are.
 fuzz: fuzz-build
-	@mkdir -p build/fuzz/artifacts
-	@for target in build/fuzz/fuzz/fuzz_*; do \
-	  name=$$(basename $$target); seeds=fuzz/corpus/$$name; \
-	  mkdir -p build/fuzz/corpus/$$name; [ -d $$seeds ] || seeds=; \
-	  echo "== $$name"; \
-	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build/fuzz/artifacts/$$name- build/fuzz/corpus/$$name $$seeds || exit 1; \
-	done
+	@fuzz/run build/fuzz $(FUZZ_SECONDS) 2
 
 # The CI gate: each target for 30 s from a scratch copy of its seeds, two at a time.
 fuzz-ci: fuzz-build

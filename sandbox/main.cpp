@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
@@ -11,6 +12,8 @@
 
 #include "api.h"
 #include "form.h"
+#include "guarded_server.h"
+#include "log_line.h"
 #include "options.h"
 #include "pages.h"
 #include "sessions.h"
@@ -29,10 +32,20 @@ constexpr char kJson[] = "application/json; charset=utf-8";
 thread_local std::string outcome;
 
 void Log(const httplib::Request& req, const httplib::Response& res) {
-  const std::string line = req.method + " " + req.path + " " + std::to_string(res.status) + " " +
-                           (outcome.empty() ? "-" : outcome) + "\n";
-  std::fputs(line.c_str(), stderr);
+  std::fputs(LogLine(req.method, req.path, res.status, outcome).c_str(), stderr);
   outcome.clear();
+}
+
+// The body of a form post, read by the handler itself: httplib's own form parsing stops at
+// 8 KiB, far below the payload limit. False when it could not be read whole (the status is
+// then set already, 413 for one over the limit).
+bool ReadBody(const httplib::ContentReader& reader, std::string& body) {
+  const bool read = reader([&body](const char* data, size_t size) {
+    body.append(data, size);
+    return true;
+  });
+  if (!read) outcome = "body not read whole";
+  return read;
 }
 
 class Service {
@@ -42,9 +55,17 @@ class Service {
 
   void Route(httplib::Server& server) {
     server.Get("/login.php", [this](const auto& req, auto& res) { LoginForm(req, res); });
-    server.Post("/login.php", [this](const auto& req, auto& res) { Login(req, res); });
+    server.Post("/login.php", [this](const httplib::Request&, httplib::Response& res,
+                                     const httplib::ContentReader& reader) {
+      std::string body;
+      if (ReadBody(reader, body)) Login(body, res);
+    });
     server.Get("/", [this](const auto& req, auto& res) { Home(req, res); });
-    server.Post("/api.php", [this](const auto& req, auto& res) { Api(req, res); });
+    server.Post("/api.php", [this](const httplib::Request&, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+      std::string body;
+      if (ReadBody(reader, body)) Api(body, res);
+    });
     server.set_logger(Log);
   }
 
@@ -60,8 +81,8 @@ class Service {
     outcome = "login form";
   }
 
-  void Login(const httplib::Request& req, httplib::Response& res) {
-    const auto fields = DecodeForm(req.body);
+  void Login(const std::string& body, httplib::Response& res) {
+    const auto fields = DecodeForm(body);
     if (FieldValue(fields, "app") != options_.app_id) {
       res.status = 400;
       res.set_content(WrongAppPage(), kHtml);
@@ -103,9 +124,9 @@ class Service {
     }
   }
 
-  void Api(const httplib::Request& req, httplib::Response& res) {
+  void Api(const std::string& body, httplib::Response& res) {
     const ApiAnswer answer =
-        AnswerApiCall(account_, sessions_, DecodeForm(req.body), std::time(nullptr));
+        AnswerApiCall(account_, sessions_, DecodeForm(body), std::time(nullptr));
     res.set_content(answer.json, kJson);
     outcome = answer.outcome;
   }
@@ -118,7 +139,7 @@ class Service {
 int Run(int argc, char** argv) {
   Options options;
   try {
-    options = ParseOptions(argc, argv);
+    options = ParseOptions(argc, argv, [](const char* name) { return std::getenv(name); });
   } catch (const std::invalid_argument& e) {
     std::cerr << "vkprobe-sandbox: " << e.what() << "\n" << kUsage;
     return 2;
@@ -128,11 +149,9 @@ int Run(int argc, char** argv) {
     return 0;
   }
   Service service(options);
-  httplib::Server server;
+  GuardedServer server;
   service.Route(server);
-  const int port = options.port == 0
-                       ? server.bind_to_any_port(kHost)
-                       : (server.bind_to_port(kHost, options.port) ? options.port : -1);
+  const int port = server.Bind(kHost, options.port);
   if (port <= 0) {
     std::cerr << "vkprobe-sandbox: cannot listen on " << kHost << ":" << options.port << "\n";
     return 1;

@@ -2,24 +2,30 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
 namespace vkprobe::sandbox {
 
 const char kUsage[] =
-    "usage: vkprobe-sandbox --app-id DIGITS --secret TEXT --user LOGIN --password TEXT\n"
-    "                       --user-id DIGITS [--port N] [--short-session]\n"
-    "                       [--success-delay-ms N]\n"
+    "usage: vkprobe-sandbox --app-id DIGITS --user LOGIN --user-id DIGITS\n"
+    "                       [--secret-file FILE] [--password-file FILE] [--port N]\n"
+    "                       [--short-session] [--success-delay-ms N]\n"
     "A local stand-in for the service: login page, home page and /api.php on 127.0.0.1.\n"
-    "  --port N              port to listen on; 0 (the default) picks a free one\n"
-    "  --app-id DIGITS       the application id the login page and api.php accept\n"
-    "  --secret TEXT         the application secret every signature must include\n"
-    "  --user, --password    the one account the login page accepts\n"
-    "  --user-id DIGITS      that account's numeric id\n"
-    "  --short-session       hand out 32-character session ids (a failed capture)\n"
-    "  --success-delay-ms N  send the end of the login success page N ms late\n"
-    "  --help                show this text\n"
+    "  --port N               port to listen on; 0 (the default) picks a free one\n"
+    "  --app-id DIGITS        the application id the login page and api.php accept\n"
+    "  --secret-file FILE     the application secret every signature must include;\n"
+    "                         else the variable VKPROBE_SANDBOX_SECRET\n"
+    "  --user LOGIN           the one account the login page accepts\n"
+    "  --password-file FILE   that account's password; else VKPROBE_SANDBOX_PASSWORD\n"
+    "  --user-id DIGITS       that account's numeric id\n"
+    "  --short-session        hand out 32-character session ids (a failed capture)\n"
+    "  --success-delay-ms N   send the end of the login success page N ms late\n"
+    "  --help                 show this text\n"
+    "The secret and the password are never taken from the command line, where every\n"
+    "user of the machine can read them.\n"
     "On start it prints \"listening on 127.0.0.1:PORT\" on stdout.\n";
 
 namespace {
@@ -40,14 +46,38 @@ int ParseNumber(std::string_view option, std::string_view value, int max) {
   return n;
 }
 
+std::string ReadValueFile(std::string_view option, const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::invalid_argument(std::string(option) + ": cannot read " + path);
+  std::string value{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (value.ends_with('\n')) value.pop_back();
+  if (value.ends_with('\r')) value.pop_back();
+  if (value.empty()) throw std::invalid_argument(std::string(option) + ": " + path + " is empty");
+  return value;
+}
+
+// A file named on the command line, else the variable.
+std::string Secret(std::string_view file_option, const std::string& file, const char* variable,
+                   const Environment& environment) {
+  if (!file.empty()) return ReadValueFile(file_option, file);
+  const char* value = environment(variable);
+  if (value == nullptr || *value == '\0') {
+    throw std::invalid_argument(std::string(file_option) + " or the variable " + variable +
+                                " is missing");
+  }
+  return value;
+}
+
 void Require(std::string_view option, const std::string& value) {
   if (value.empty()) throw std::invalid_argument(std::string(option) + " is missing");
 }
 
 }  // namespace
 
-Options ParseOptions(int argc, const char* const* argv) {
+Options ParseOptions(int argc, const char* const* argv, const Environment& environment) {
   Options o;
+  std::string secret_file;
+  std::string password_file;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--help") {
@@ -58,6 +88,15 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.short_session = true;
       continue;
     }
+    // Also "--secret=TEXT"; the message never repeats the value.
+    const std::string_view name = option.substr(0, option.find('='));
+    if (name == "--secret" || name == "--password") {
+      const char* variable = name == "--secret" ? kSecretVariable : kPasswordVariable;
+      throw std::invalid_argument(std::string(name) +
+                                  " is refused: the command line shows in ps to every user of "
+                                  "the machine; use the variable " +
+                                  variable + " or " + std::string(name) + "-file FILE");
+    }
     if (i + 1 >= argc) throw std::invalid_argument(std::string(option) + " wants a value");
     const std::string value = argv[++i];
     if (option == "--port") {
@@ -66,12 +105,12 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.success_delay_ms = ParseNumber(option, value, kMaxDelayMs);
     } else if (option == "--app-id") {
       o.app_id = value;
-    } else if (option == "--secret") {
-      o.secret = value;
+    } else if (option == "--secret-file") {
+      secret_file = value;
     } else if (option == "--user") {
       o.user = value;
-    } else if (option == "--password") {
-      o.password = value;
+    } else if (option == "--password-file") {
+      password_file = value;
     } else if (option == "--user-id") {
       o.user_id = value;
     } else {
@@ -79,12 +118,12 @@ Options ParseOptions(int argc, const char* const* argv) {
     }
   }
   Require("--app-id", o.app_id);
-  Require("--secret", o.secret);
   Require("--user", o.user);
-  Require("--password", o.password);
   Require("--user-id", o.user_id);
   if (!IsDigits(o.app_id)) throw std::invalid_argument("--app-id wants decimal digits");
   if (!IsDigits(o.user_id)) throw std::invalid_argument("--user-id wants decimal digits");
+  o.secret = Secret("--secret-file", secret_file, kSecretVariable, environment);
+  o.password = Secret("--password-file", password_file, kPasswordVariable, environment);
   return o;
 }
 

@@ -1,7 +1,10 @@
-// The sandbox's command line: everything it needs to stand in for the service, nothing
-// built in, so the tests and the demo choose the secret and the account.
+// The sandbox's command line and environment: everything it needs to stand in for the
+// service, nothing built in, so the tests and the demo choose the secret and the account.
+// The secret and the password come from the environment or from a file, never from the
+// command line, which every user of the machine can read (ps, /proc/PID/cmdline).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vkprobe::sandbox {
@@ -18,9 +21,17 @@ struct Options {
   bool help = false;
 };
 
+inline constexpr char kSecretVariable[] = "VKPROBE_SANDBOX_SECRET";
+inline constexpr char kPasswordVariable[] = "VKPROBE_SANDBOX_PASSWORD";
+
 extern const char kUsage[];
 
-// Throws std::invalid_argument with a message naming the offending option.
-Options ParseOptions(int argc, const char* const* argv);
+// The value of an environment variable, or nullptr when it is not set.
+using Environment = std::function<const char*(const char*)>;
+
+// --secret-file and --password-file win over the variables. A file's one trailing line end
+// is not part of the value. Throws std::invalid_argument with a message naming the
+// offending option, variable or file.
+Options ParseOptions(int argc, const char* const* argv, const Environment& environment);
 
 }  // namespace vkprobe::sandbox

@@ -1,5 +1,6 @@
 #include "signature.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -26,26 +27,37 @@ std::string Md5Hex(const std::string& data) {
   return hex;
 }
 
+bool IsSig(const std::string& line) { return LineName(line) == "sig"; }
+
 }  // namespace
 
 std::string ExpectedSignature(const std::string& user_id, const std::vector<std::string>& lines,
                               const std::string& secret) {
-  std::vector<std::string> signed_lines;
-  std::copy_if(lines.begin(), lines.end(), std::back_inserter(signed_lines),
-               [](const std::string& line) { return LineName(line) != "sig"; });
-  std::stable_sort(
-      signed_lines.begin(), signed_lines.end(),
-      [](const std::string& a, const std::string& b) { return LineName(a) < LineName(b); });
   std::string input = user_id;
-  for (const std::string& line : signed_lines) input += line;
+  for (const std::string& line : lines) {
+    if (!IsSig(line)) input += line;
+  }
   input += secret;
   return Md5Hex(input);
 }
 
 bool IsSignatureValid(const std::string& user_id, const std::vector<std::string>& lines,
                       const std::string& secret) {
-  const auto sig = FieldValue(lines, "sig");
-  return sig && *sig == ExpectedSignature(user_id, lines, secret);
+  const auto last_sig = std::find_if(lines.rbegin(), lines.rend(), IsSig);
+  if (last_sig == lines.rend()) return false;
+  const std::string given = last_sig->substr(last_sig->find('=') + 1);
+  const std::string expected = ExpectedSignature(user_id, lines, secret);
+  return given.size() == expected.size() &&
+         CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
+}
+
+std::string DigestedForLog(const std::string& user_id, const std::vector<std::string>& lines) {
+  std::string text = "digested: user id \"" + user_id + "\", then";
+  for (const std::string& line : lines) {
+    if (IsSig(line)) continue;
+    text += LineName(line) == "sid" ? " \"sid=(session id)\"" : " \"" + line + "\"";
+  }
+  return text + ", then the secret";
 }
 
 }  // namespace vkprobe::sandbox

@@ -7,13 +7,19 @@
 
 namespace vkprobe::sandbox {
 
-// Lower-case hex MD5 of user id + every line except the "sig" ones, ordered by name in
-// byte order (lines of the same name keep the order sent), run together + secret.
+// Lower-case hex MD5 of user id + every line except the "sig" ones, in the order they
+// arrived, run together + secret. The program sends its lines in the order it signed them
+// (its own collation), so arrival order is the one order that checks whatever that is.
 std::string ExpectedSignature(const std::string& user_id, const std::vector<std::string>& lines,
                               const std::string& secret);
 
-// True when the first "sig" line carries the expected signature.
+// True when the last "sig" line (the program appends its own last) carries the expected
+// signature; compared in constant time.
 bool IsSignatureValid(const std::string& user_id, const std::vector<std::string>& lines,
                       const std::string& secret);
+
+// For the log of a failed check: what went into the digest, in order, with the session id
+// and the secret named instead of shown.
+std::string DigestedForLog(const std::string& user_id, const std::vector<std::string>& lines);
 
 }  // namespace vkprobe::sandbox

@@ -1,5 +1,6 @@
 #include "sandbox_process.h"
 
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -12,10 +13,15 @@ constexpr int kStartTimeoutMs = 10'000;
 }  // namespace
 
 SandboxProcess::SandboxProcess(const QStringList& extra, const QString& secret) {
-  process_.start(QStringLiteral(VKPROBE_SANDBOX_PATH),
-                 QStringList{"--port", "0", "--app-id", kAppId, "--secret", secret, "--user", kUser,
-                             "--password", kPassword, "--user-id", kUserId} +
-                     extra);
+  // The sandbox takes its secret and password only this way, never from its command line.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("VKPROBE_SANDBOX_SECRET"), secret);
+  environment.insert(QStringLiteral("VKPROBE_SANDBOX_PASSWORD"), QString::fromUtf8(kPassword));
+  process_.setProcessEnvironment(environment);
+  process_.start(
+      QStringLiteral(VKPROBE_SANDBOX_PATH),
+      QStringList{"--port", "0", "--app-id", kAppId, "--user", kUser, "--user-id", kUserId} +
+          extra);
   if (!process_.waitForStarted(kStartTimeoutMs)) {
     throw std::runtime_error("vkprobe-sandbox did not start: " +
                              process_.errorString().toStdString());

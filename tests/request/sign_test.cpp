@@ -19,11 +19,17 @@ TEST(SortedLines, AddsSidAndApiIdAndSortsEverything) {
   };
   const Case cases[] = {
       {"no user lines", "", {}, {"api_id=270415", "sid="}},
-      {"method between", "s", {"method=getProfiles"},
+      {"method between",
+       "s",
+       {"method=getProfiles"},
        {"api_id=270415", "method=getProfiles", "sid=s"}},
-      {"case ignored in order, kept in text", "s", {"UIDS=1", "fields=a"},
+      {"case ignored in order, kept in text",
+       "s",
+       {"UIDS=1", "fields=a"},
        {"api_id=270415", "fields=a", "sid=s", "UIDS=1"}},
-      {"a copy of the sid line stays beside it", "s", {"v=1", "sid=s"},
+      {"a copy of the sid line stays beside it",
+       "s",
+       {"v=1", "sid=s"},
        {"api_id=270415", "sid=s", "sid=s", "v=1"}},
   };
   for (const Case& c : cases) {
@@ -43,7 +49,10 @@ TEST(SignedLines, AppendsTheSignatureLast) {
   const Case cases[] = {
       {"one method", "7", "s", {"method=getProfiles"}, "7defad0c4aa2496aaeda0afeed88a1e9"},
       {"nobody logged in", "", "", {}, "b0825f4d01c04de3271bfae802858f2f"},
-      {"case-equal lines in quick sort order", "42", "abc", {"method=x", "Method=X"},
+      {"case-equal lines in quick sort order",
+       "42",
+       "abc",
+       {"method=x", "Method=X"},
        "b67e38fadcbe1edec4a26c5301213c46"},
   };
   for (const Case& c : cases) {

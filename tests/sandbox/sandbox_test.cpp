@@ -2,12 +2,15 @@
 // program's, so its digests are pinned to values computed outside both (md5sum).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api.h"
 #include "form.h"
+#include "log_line.h"
 #include "options.h"
 #include "signature.h"
 
@@ -17,15 +20,39 @@ namespace {
 constexpr char kSecret[] = "T3stS3cr3t";
 constexpr char kUserId[] = "1234567";
 
-TEST(SandboxSignature, SortsByNameInByteOrderAndLeavesSigOut) {
-  // md5("1234567api_id=270415method=getProfilessid=abcT3stS3cr3t")
+TEST(SandboxSignature, DigestsTheLinesInTheOrderTheyArrivedAndLeavesSigOut) {
+  // md5("1234567sid=abcmethod=getProfilesapi_id=270415T3stS3cr3t")
   EXPECT_EQ(ExpectedSignature(
                 kUserId, {"sid=abc", "method=getProfiles", "api_id=270415", "sig=ffff"}, kSecret),
-            "a875d2d2d717f262493ce43a194b5251");
-  // Upper case sorts before lower case; lines of one name keep the order sent.
-  // md5("1234567Zeta=1alpha=2alpha=1T3stS3cr3t")
-  EXPECT_EQ(ExpectedSignature(kUserId, {"alpha=2", "Zeta=1", "alpha=1"}, kSecret),
-            "bd4f05b9cfaef86a94fa1d003595f3c1");
+            "053e2022eaded647b626a951cdcf3ec9");
+}
+
+TEST(SandboxSignature, AcceptsTheProgramsCollationOrderWithAnUpperCaseName) {
+  // The program ranks whole lines ignoring case, so "Test=1" comes after "sid=abc"; in byte
+  // order it would come first, and a check in byte order turned this call down.
+  const std::vector<std::string> sent = {
+      "api_id=270415", "fields=first_name,last_name", "method=getProfiles", "sid=abc", "Test=1",
+      "uids=1234567",
+      // md5("1234567api_id=270415fields=first_name,last_namemethod=getProfilessid=abcTest=1
+      //      uids=1234567T3stS3cr3t")
+      "sig=d8b50fa51c8a7a3677e0833be618bc75"};
+  EXPECT_TRUE(IsSignatureValid(kUserId, sent, kSecret));
+  std::vector<std::string> byte_order = sent;
+  // md5("1234567Test=1api_id=270415fields=first_name,last_namemethod=getProfilessid=abc
+  //      uids=1234567T3stS3cr3t")
+  byte_order.back() = "sig=eca08a59c9886ec3bfa43e3963e2e01b";
+  EXPECT_FALSE(IsSignatureValid(kUserId, byte_order, kSecret));
+}
+
+TEST(SandboxSignature, ItsFailureNamesTheDigestedLinesInOrderButNoSecretOrSession) {
+  Sessions sessions;
+  const std::string sid = sessions.Open(64);
+  const Account account{"270415", kSecret, kUserId};
+  const ApiAnswer answer = AnswerApiCall(
+      account, sessions, {"api_id=270415", "sid=" + sid, "Test=1", "sig=0123"}, 1700000000);
+  EXPECT_EQ(answer.outcome,
+            "error 4 Incorrect signature; digested: user id \"1234567\", then \"api_id=270415\" "
+            "\"sid=(session id)\" \"Test=1\", then the secret");
 }
 
 TEST(SandboxSignature, ChecksTheDecodedValuesAsTyped) {
@@ -67,6 +94,16 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
        {"api_id=270415", "method=getProfiles", "sid=" + sid},
        true,
        "{\"response\":[{\"uid\":1234567,\"first_name\":\"Иван\",\"last_name\":\"Петров\"}]}"},
+      {"getProfiles of the ids listed, made-up names for others",
+       {"api_id=270415", "method=getProfiles", "sid=" + sid, "uids=0042, 1234567,9"},
+       true,
+       "{\"response\":[{\"uid\":42,\"first_name\":\"Мария\",\"last_name\":\"Попова\"},"
+       "{\"uid\":1234567,\"first_name\":\"Иван\",\"last_name\":\"Петров\"},"
+       "{\"uid\":9,\"first_name\":\"Михаил\",\"last_name\":\"Орлов\"}]}"},
+      {"getProfiles of an id that is not a number",
+       {"api_id=270415", "method=getProfiles", "sid=" + sid, "uids=1,x"},
+       true,
+       "{\"error\":{\"error_code\":113,\"error_msg\":\"Invalid user id\"}}"},
       {"getServerTime",
        {"api_id=270415", "method=getServerTime", "sid=" + sid},
        true,
@@ -100,32 +137,90 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
   }
 }
 
+const char* NoVariables(const char*) { return nullptr; }
+
+const char* TestVariables(const char* name) {
+  if (name == std::string_view(kSecretVariable)) return kSecret;
+  if (name == std::string_view(kPasswordVariable)) return "pw";
+  return nullptr;
+}
+
+std::string OptionsError(std::vector<const char*> argv, const Environment& environment) {
+  argv.insert(argv.begin(), "vkprobe-sandbox");
+  try {
+    ParseOptions(static_cast<int>(argv.size()), argv.data(), environment);
+  } catch (const std::invalid_argument& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
 TEST(SandboxOptions, NeedsTheWholeAccountAndNothingElse) {
-  const char* full[] = {"vkprobe-sandbox",
-                        "--app-id",
-                        "270415",
-                        "--secret",
-                        kSecret,
-                        "--user",
-                        "u@example.com",
-                        "--password",
-                        "pw",
-                        "--user-id",
-                        kUserId,
-                        "--port",
-                        "0",
-                        "--short-session"};
-  const Options o = ParseOptions(std::size(full), full);
+  const char* full[] = {"vkprobe-sandbox", "--app-id", "270415", "--user", "u@example.com",
+                        "--user-id",       kUserId,    "--port", "0",      "--short-session"};
+  const Options o = ParseOptions(std::size(full), full, TestVariables);
   EXPECT_EQ(o.app_id, "270415");
   EXPECT_EQ(o.user_id, kUserId);
+  EXPECT_EQ(o.secret, kSecret);
+  EXPECT_EQ(o.password, "pw");
   EXPECT_TRUE(o.short_session);
   EXPECT_EQ(o.port, 0);
 
-  EXPECT_THROW(ParseOptions(std::size(full) - 5, full), std::invalid_argument);  // no --user-id
-  const char* bad_port[] = {"vkprobe-sandbox", "--port", "70000"};
-  EXPECT_THROW(ParseOptions(std::size(bad_port), bad_port), std::invalid_argument);
-  const char* unknown[] = {"vkprobe-sandbox", "--verbose", "1"};
-  EXPECT_THROW(ParseOptions(std::size(unknown), unknown), std::invalid_argument);
+  EXPECT_THROW(ParseOptions(std::size(full) - 5, full, TestVariables), std::invalid_argument);
+  EXPECT_EQ(OptionsError({"--port", "70000"}, TestVariables),
+            "--port wants a number from 0 to 65535");
+  EXPECT_EQ(OptionsError({"--verbose", "1"}, TestVariables), "unknown option --verbose");
+  EXPECT_EQ(OptionsError({"--app-id", "1", "--user", "u", "--user-id", "2"}, NoVariables),
+            "--secret-file or the variable VKPROBE_SANDBOX_SECRET is missing");
+}
+
+TEST(SandboxOptions, RefusesASecretOrPasswordOnTheCommandLineWithoutRepeatingIt) {
+  EXPECT_EQ(OptionsError({"--app-id", "1", "--secret", kSecret}, TestVariables),
+            "--secret is refused: the command line shows in ps to every user of the machine; use "
+            "the variable VKPROBE_SANDBOX_SECRET or --secret-file FILE");
+  EXPECT_EQ(OptionsError({"--secret=T3stS3cr3t"}, TestVariables),
+            "--secret is refused: the command line shows in ps to every user of the machine; use "
+            "the variable VKPROBE_SANDBOX_SECRET or --secret-file FILE");
+  EXPECT_EQ(OptionsError({"--password", "pw"}, TestVariables),
+            "--password is refused: the command line shows in ps to every user of the machine; "
+            "use the variable VKPROBE_SANDBOX_PASSWORD or --password-file FILE");
+}
+
+TEST(SandboxOptions, ReadsTheSecretAndPasswordFromFilesBeforeTheVariables) {
+  const std::string dir = ::testing::TempDir();
+  const std::string secret_file = dir + "/sandbox-secret", password_file = dir + "/sandbox-pass";
+  std::ofstream(secret_file) << "F1leS3cr3t\n";
+  std::ofstream(password_file) << "file pw\r\n";
+  const char* argv[] = {"vkprobe-sandbox",
+                        "--app-id",
+                        "1",
+                        "--user",
+                        "u",
+                        "--user-id",
+                        "2",
+                        "--secret-file",
+                        secret_file.c_str(),
+                        "--password-file",
+                        password_file.c_str()};
+  const Options o = ParseOptions(std::size(argv), argv, TestVariables);
+  EXPECT_EQ(o.secret, "F1leS3cr3t");
+  EXPECT_EQ(o.password, "file pw");
+
+  std::ofstream(secret_file, std::ios::trunc) << "\n";
+  EXPECT_EQ(OptionsError({"--app-id", "1", "--user", "u", "--user-id", "2", "--secret-file",
+                          secret_file.c_str()},
+                         TestVariables),
+            "--secret-file: " + secret_file + " is empty");
+  EXPECT_EQ(OptionsError({"--app-id", "1", "--user", "u", "--user-id", "2", "--secret-file",
+                          "/nonexistent/secret"},
+                         TestVariables),
+            "--secret-file: cannot read /nonexistent/secret");
+}
+
+TEST(SandboxLog, EscapesEveryByteOutsidePrintableAscii) {
+  EXPECT_EQ(LogLine("GET", "/\nGET /x 200 ok\x1b[31m\\", 404, ""),
+            "GET /\\x0AGET /x 200 ok\\x1B[31m\\x5C 404 -\n");
+  EXPECT_EQ(EscapeForLog("\xD0\x98\x7f\t~ "), "\\xD0\\x98\\x7F\\x09~ ");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(Copy, ClampsStartAndCount) {
     std::string expected;
   };
   const Case cases[] = {
-      {1, 3, "abc"}, {2, 2, "bc"},   {0, 2, "ab"},  {-5, 1, "a"}, {6, 1, ""},
+      {1, 3, "abc"}, {2, 2, "bc"},    {0, 2, "ab"}, {-5, 1, "a"}, {6, 1, ""},
       {5, 9, "e"},   {3, 100, "cde"}, {2, 0, ""},   {2, -1, ""},
   };
   for (const Case& c : cases) {
