@@ -1,5 +1,6 @@
 // The steps of start-up that main() runs in order: process switches before the application
-// object exists, the settings (bad ones are listed in the error box), then the two windows.
+// object exists (among them no core dumps, for the secret), the settings (bad ones are listed
+// in the error box, and the secret's variable is erased), then the two windows.
 #pragma once
 
 #include <memory>
@@ -15,7 +16,6 @@ namespace vkprobe::ui {
 // asking for them makes the application object create a global OpenGL context at start-up,
 // which more than doubles the time to the first window on X11; the login page then renders
 // without GPU compositing, which a login form does not miss.
-// The process is made non-dumpable, for the secret it holds.
 void PrepareProcess();
 
 // The settings from the file and the environment (vkprobe::LoadSettings), with the secret's
