@@ -190,76 +190,6 @@ TEST(LeakE2e, NeitherTheSecretNorTheSessionIdShowsAnywhere) {
   }
 }
 
-struct Redirect {
-  const char* status_line;
-  const char* method_at_second_host;
-};
-
-void PrintTo(const Redirect& redirect, std::ostream* out) { *out << redirect.status_line; }
-
-class LeakE2eRedirect : public ::testing::TestWithParam<Redirect> {};
-
-bool HasCookieHeader(std::string request) {
-  std::transform(request.begin(), request.end(), request.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return request.find("\ncookie") != std::string::npos;
-}
-
-std::string Body(const std::string& request) {
-  const size_t end = request.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : request.substr(end + 4);
-}
-
-TEST_P(LeakE2eRedirect, ToAnotherHostCarriesNoCookieOfTheFirst) {
-  const Redirect& redirect = GetParam();
-  test::ScriptedPeer first;
-  test::ScriptedPeer second;
-  // Another host name for the same loopback address.
-  const std::string second_host = "localhost:" + std::to_string(second.Port());
-  const std::string answer = R"({"response":{"text":"ответ второго"}})";
-  first.Script(std::string(redirect.status_line) +
-               "\r\nSet-Cookie: stored=first-host\r\nLocation: http://" + second_host +
-               "/b.php\r\nContent-Length: 0\r\n\r\n");
-  first.Script("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
-  second.Script(
-      "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-      "Content-Length: " +
-      std::to_string(answer.size()) + "\r\n\r\n" + answer);
-  auto form1 = ui::CreateForms({kAppId, kSecret, first.Url(""), first.Url("/api.php")});
-  form1->show();
-  auto shown = std::make_shared<std::string>();
-
-  CloseNextMessage(shown);
-  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-  ASSERT_TRUE(second.WaitForRequests(1));
-  const std::string to_first = first.Request(0);
-  const std::string to_second = second.Request(0);
-  EXPECT_NE(to_first.find("\r\nCookie: remixchk=5;remixlang=0;remixsid=\r\n"), std::string::npos)
-      << to_first;
-  EXPECT_TRUE(
-      to_second.starts_with(std::string(redirect.method_at_second_host) + " /b.php HTTP/1.0\r\n"))
-      << to_second;
-  EXPECT_NE(to_second.find("\r\nHost: " + second_host + "\r\n"), std::string::npos) << to_second;
-  EXPECT_EQ(to_second.find("remixsid"), std::string::npos) << to_second;
-  EXPECT_EQ(to_second.find("stored=first-host"), std::string::npos) << to_second;
-  EXPECT_FALSE(HasCookieHeader(to_second)) << to_second;
-  if (std::string(redirect.method_at_second_host) == "POST") {
-    EXPECT_EQ(Body(to_second), Body(to_first));
-  }
-  EXPECT_EQ(Form1->Memo1->toPlainText(), QString::fromUtf8(answer));
-  EXPECT_EQ(to_first.find(kSecret), std::string::npos);
-  EXPECT_EQ(to_second.find(kSecret), std::string::npos);
-
-  // The first host's cookie was stored after all: the next call to it sends it in place of the
-  // caller's line.
-  CloseNextMessage(shown);
-  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-  ASSERT_TRUE(first.WaitForRequests(2));
-  EXPECT_NE(first.Request(1).find("\r\nCookie: stored=first-host\r\n"), std::string::npos)
-      << first.Request(1);
-  EXPECT_EQ(first.Request(1).find("remixsid"), std::string::npos) << first.Request(1);
-}
-
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -336,6 +266,76 @@ TEST(LeakE2e, TheSecretVariableIsErasedBeforeTheBrowserStarts) {
     EXPECT_EQ(environment.find(secret), std::string::npos) << process.name << " " << process.pid;
   }
   EXPECT_GT(browser_processes, 0) << "no browser process looked at";
+}
+
+struct Redirect {
+  const char* status_line;
+  const char* method_at_second_host;
+};
+
+void PrintTo(const Redirect& redirect, std::ostream* out) { *out << redirect.status_line; }
+
+class LeakE2eRedirect : public ::testing::TestWithParam<Redirect> {};
+
+bool HasCookieHeader(std::string request) {
+  std::transform(request.begin(), request.end(), request.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return request.find("\ncookie") != std::string::npos;
+}
+
+std::string Body(const std::string& request) {
+  const size_t end = request.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : request.substr(end + 4);
+}
+
+TEST_P(LeakE2eRedirect, ToAnotherHostCarriesNoCookieOfTheFirst) {
+  const Redirect& redirect = GetParam();
+  test::ScriptedPeer first;
+  test::ScriptedPeer second;
+  // Another host name for the same loopback address.
+  const std::string second_host = "localhost:" + std::to_string(second.Port());
+  const std::string answer = R"({"response":{"text":"ответ второго"}})";
+  first.Script(std::string(redirect.status_line) +
+               "\r\nSet-Cookie: stored=first-host\r\nLocation: http://" + second_host +
+               "/b.php\r\nContent-Length: 0\r\n\r\n");
+  first.Script("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+  second.Script(
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+      "Content-Length: " +
+      std::to_string(answer.size()) + "\r\n\r\n" + answer);
+  auto form1 = ui::CreateForms({kAppId, kSecret, first.Url(""), first.Url("/api.php")});
+  form1->show();
+  auto shown = std::make_shared<std::string>();
+
+  CloseNextMessage(shown);
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  ASSERT_TRUE(second.WaitForRequests(1));
+  const std::string to_first = first.Request(0);
+  const std::string to_second = second.Request(0);
+  EXPECT_NE(to_first.find("\r\nCookie: remixchk=5;remixlang=0;remixsid=\r\n"), std::string::npos)
+      << to_first;
+  EXPECT_TRUE(
+      to_second.starts_with(std::string(redirect.method_at_second_host) + " /b.php HTTP/1.0\r\n"))
+      << to_second;
+  EXPECT_NE(to_second.find("\r\nHost: " + second_host + "\r\n"), std::string::npos) << to_second;
+  EXPECT_EQ(to_second.find("remixsid"), std::string::npos) << to_second;
+  EXPECT_EQ(to_second.find("stored=first-host"), std::string::npos) << to_second;
+  EXPECT_FALSE(HasCookieHeader(to_second)) << to_second;
+  if (std::string(redirect.method_at_second_host) == "POST") {
+    EXPECT_EQ(Body(to_second), Body(to_first));
+  }
+  EXPECT_EQ(Form1->Memo1->toPlainText(), QString::fromUtf8(answer));
+  EXPECT_EQ(to_first.find(kSecret), std::string::npos);
+  EXPECT_EQ(to_second.find(kSecret), std::string::npos);
+
+  // The first host's cookie was stored after all: the next call to it sends it in place of the
+  // caller's line.
+  CloseNextMessage(shown);
+  QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+  ASSERT_TRUE(first.WaitForRequests(2));
+  EXPECT_NE(first.Request(1).find("\r\nCookie: stored=first-host\r\n"), std::string::npos)
+      << first.Request(1);
+  EXPECT_EQ(first.Request(1).find("remixsid"), std::string::npos) << first.Request(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, LeakE2eRedirect,
