@@ -24,6 +24,14 @@ std::string InputParameter(const std::string& default_text) {
                                default_text);
 }
 
+QShortcut* NewShortcut(QWidget* owner, Qt::ShortcutContext context,
+                       const QList<QKeySequence>& keys) {
+  auto* shortcut = new QShortcut(owner);
+  shortcut->setContext(context);
+  shortcut->setKeys(keys);
+  return shortcut;
+}
+
 }  // namespace
 
 TForm1::TForm1(const vkprobe::Settings& settings)
@@ -74,11 +82,13 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   connect(ListBox1, &vkprobe::ui::ListBox::DoubleClicked, this, &TForm1::ListBox1DblClick);
 
   // Keyboard paths to sending, editing and deleting; nothing on screen shows them.
-  auto* send = new QShortcut(this);
-  send->setKeys({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-  connect(send, &QShortcut::activated, Button2, &QPushButton::click);
-  connect(ListBox1, &vkprobe::ui::ListBox::EnterPressed, this, &TForm1::ListBox1DblClick);
-  connect(ListBox1, &vkprobe::ui::ListBox::DeletePressed, this, &TForm1::Button4Click);
+  connect(
+      NewShortcut(this, Qt::WindowShortcut, {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}),
+      &QShortcut::activated, Button2, &QPushButton::click);
+  connect(NewShortcut(ListBox1, Qt::WidgetShortcut, {Qt::Key_Return, Qt::Key_Enter}),
+          &QShortcut::activated, this, &TForm1::ListBox1DblClick);
+  connect(NewShortcut(ListBox1, Qt::WidgetShortcut, {Qt::Key_Delete}), &QShortcut::activated, this,
+          &TForm1::Button4Click);
 }
 
 void TForm1::Button1Click() {

@@ -1,6 +1,5 @@
 #include "main/list_box.h"
 
-#include <QKeyEvent>
 #include <QStyledItemDelegate>
 
 #include "error.h"
@@ -64,23 +63,6 @@ std::vector<std::string> ListBox::Items() const {
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QListWidget::mouseDoubleClickEvent(event);
   emit DoubleClicked();
-}
-
-void ListBox::keyPressEvent(QKeyEvent* event) {
-  if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-    switch (event->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        emit EnterPressed();
-        return;
-      case Qt::Key_Delete:
-        emit DeletePressed();
-        return;
-      default:
-        break;
-    }
-  }
-  QListWidget::keyPressEvent(event);
 }
 
 }  // namespace vkprobe::ui

@@ -1,6 +1,5 @@
 // The single-selection, unsorted list of parameter lines, with the selected index read the
-// list-box way (-1 for none), a double-click notification anywhere inside it, and
-// notifications for the Enter and Delete keys.
+// list-box way (-1 for none) and a double-click notification anywhere inside it.
 #pragma once
 
 #include <QListWidget>
@@ -27,13 +26,9 @@ class ListBox : public QListWidget {
 
  signals:
   void DoubleClicked();
-  // Enter (either key) and Delete without Ctrl, Alt or Shift.
-  void EnterPressed();
-  void DeletePressed();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace vkprobe::ui

@@ -1,5 +1,6 @@
 // The steps of start-up that main() runs in order: process switches before the application
-// object exists, the settings (bad ones are listed in the error box), then the two windows.
+// object exists (among them no core dumps, for the secret), the settings (bad ones are listed
+// in the error box, and the secret's variable is erased), then the two windows.
 #pragma once
 
 #include <memory>

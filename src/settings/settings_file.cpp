@@ -38,10 +38,8 @@ std::optional<FoundValue> Read(const std::map<std::string, std::string>& file,
 }  // namespace
 
 std::string SettingsFilePath() {
-  // Relative paths in the XDG variables are to be ignored, by the base directory rules.
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  const std::string base =
-      config_home && config_home[0] == '/' ? config_home : HomeDirectory() + "/.config";
+  const std::string base = config_home && *config_home ? config_home : HomeDirectory() + "/.config";
   return base + kFileBelowConfigHome;
 }
 

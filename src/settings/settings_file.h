@@ -1,6 +1,6 @@
 // Where the service settings come from: the INI file $XDG_CONFIG_HOME/vkprobe/vkprobe.conf
-// (~/.config when the variable is unset or not an absolute path), each key overridden by its
-// environment variable.
+// (~/.config when the variable is unset or empty), each key overridden by its environment
+// variable.
 #pragma once
 
 #include <string>

@@ -374,6 +374,9 @@ TEST_F(MainWindowTest, KeysSendEditAndDeleteAsTheButtonsDo) {
   EXPECT_EQ(form_.ListBox1->Items(), (std::vector<std::string>{"a=1", "c=3"}));
   EXPECT_EQ(form_.ListBox1->ItemIndex(), 1);
 
+  // The offscreen platform does not hand activation back when the dialog closes.
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   QTest::keyClick(form_.ListBox1, Qt::Key_Delete);
   EXPECT_EQ(form_.ListBox1->Items(), std::vector<std::string>{"a=1"});
   EXPECT_EQ(form_.ListBox1->ItemIndex(), -1);

@@ -288,7 +288,7 @@ TEST_F(SettingsFileTest, TheFileLivesInTheConfigHome) {
   EXPECT_EQ(SettingsFilePath(), "/tmp/vkprobe-config-home/vkprobe/vkprobe.conf");
   const std::string default_path =
       std::string(std::getenv("HOME")) + "/.config/vkprobe/vkprobe.conf";
-  setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  setenv("XDG_CONFIG_HOME", "", 1);
   EXPECT_EQ(SettingsFilePath(), default_path);
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(SettingsFilePath(), default_path);
