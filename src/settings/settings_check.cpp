@@ -1,9 +1,11 @@
 #include "settings/settings_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "error.h"
+#include "text/number.h"
 
 namespace vkprobe::settings {
 
@@ -16,7 +18,7 @@ constexpr char kApiPath[] = "/api.php";
 // Every problem but the last ends in a full stop here; the error box adds the last one.
 constexpr char kProblemSeparator[] = ".\n";
 constexpr size_t kSecretLength = 10;
-constexpr int kMaxPort = 65535;
+constexpr std::uint64_t kMaxPort = 65535;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetterOrDigit(char c) {
@@ -36,10 +38,10 @@ bool IsAuthority(std::string_view s) {
     return IsLetterOrDigit(c) || c == '.' || c == '-';
   });
   if (!host_ok || colon == std::string_view::npos) return host_ok;
-  const std::string_view port = s.substr(colon + 1);
-  if (!IsDigits(port) || port.size() > 5) return false;
-  const int number = std::stoi(std::string(port));
-  return number >= 1 && number <= kMaxPort;
+  std::string_view port = s.substr(colon + 1);
+  std::uint64_t number = 0;
+  return text::ReadDecimal(port, number, kMaxPort) == text::NumberRead::kOk && port.empty() &&
+         number >= 1;
 }
 
 bool IsSiteRoot(std::string_view s) {
