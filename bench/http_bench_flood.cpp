@@ -119,9 +119,6 @@ long ResidentKib() {
       return kib;
     }
   }
-  const std::string line = store.Select("h199.example.com", "/", now).value_or("");
-  std::printf("Cookie line from that store: %zu bytes (goal: at most %zu)\n", line.size(),
-              vkprobe::http::CookieStore::kMaxCookieLine);
   return 0;
 }
 
@@ -176,8 +173,8 @@ int main() {
       "(goal: about 15 MB at most)\n",
       store.Count(), offered, vkprobe::http::CookieStore::kMaxCookies,
       static_cast<double>(after - before) / 1024.0);
-  const std::string line = store.Select("h199.example.com", "/", now).value_or("");
-  std::printf("Cookie line from that store: %zu bytes (goal: at most %zu)\n", line.size(),
+  const std::string store_line = store.Select("h199.example.com", "/", now).value_or("");
+  std::printf("Cookie line from that store: %zu bytes (goal: at most %zu)\n", store_line.size(),
               vkprobe::http::CookieStore::kMaxCookieLine);
   return 0;
 }
