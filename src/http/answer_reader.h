@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "http/byte_source.h"
 
 namespace vkprobe::http {
 
@@ -19,13 +22,16 @@ inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} * 1024;
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
 inline constexpr char kHeaderTooLarge[] = "Max header size exceeded.";
 
-// Where answer bytes come from: a connection, or a buffer in the fuzz target.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Up to `capacity` bytes into `buffer`; 0 at the end of the stream. Raises on a failure.
-  virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
+// What one answer may still spend on header lines; its interim blocks and its final block
+// share it.
+struct HeaderBudget {
+  std::size_t lines = kMaxHeaderLines;
+  std::size_t bytes = kMaxHeaderBytes;
 };
+
+// Whether an answer of `status` carries a body: 1xx, 204 and 304 never do, whatever their
+// headers say.
+bool HasBody(int status);
 
 struct Header {
   std::string name;
@@ -45,10 +51,12 @@ class AnswerReader {
  public:
   explicit AnswerReader(ByteSource& source);
 
-  // The status line and its header block. The end of the stream before the status line fails
-  // with "Connection Closed Gracefully."; inside the header block it just ends the block.
-  AnswerHead ReadHead();
-  // The body as `head` frames it.
+  // The status line and its header block, after up to 4 empty lines. The end of the stream
+  // before the status line's line feed fails with "Connection Closed Gracefully."; inside the
+  // header block it just ends the block. Every header line, and the status line of an interim
+  // "100" answer, is charged to `budget`; running out fails with kHeaderTooLarge.
+  AnswerHead ReadHead(HeaderBudget& budget);
+  // The body as `head` frames it; none when its status has none.
   std::string ReadBody(const AnswerHead& head);
 
   // The source has reported the end of the stream.
@@ -57,12 +65,19 @@ class AnswerReader {
   bool HasUnread() const { return begin_ != end_; }
   // Forgets everything buffered, for a new stream from the same source.
   void Reset();
+  // Bytes taken off the stream so far, line ends included; it only counts up.
+  std::uint64_t Consumed() const { return consumed_; }
+  // From now on ReadHead appends every line it reads to `*log`, each ended by CR LF; nullptr
+  // stops it.
+  void LogHeadTo(std::string* log) { head_log_ = log; }
 
  private:
   // The next line without its line end; false at the end of the stream. A last line without
-  // a line feed counts as a line.
-  bool ReadLine(std::string& line);
+  // a line feed counts as a line; `*whole` says whether the line feed came.
+  bool ReadLine(std::string& line, bool* whole = nullptr);
+  static void Charge(HeaderBudget& budget, std::string_view line);
   void ReadLineOrFail(std::string& line);
+  void Log(std::string_view line);
   // Appends up to `count` bytes to `out`; fewer only at the end of the stream.
   void ReadBytes(std::string& out, std::size_t count);
   void ReadToEnd(std::string& out);
@@ -75,6 +90,8 @@ class AnswerReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  std::uint64_t consumed_ = 0;
+  std::string* head_log_ = nullptr;
 };
 
 }  // namespace vkprobe::http
