@@ -3,15 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "error.h"
 #include "main/app_title.h"
 #include "main/qt_text.h"
 
 namespace vkprobe::ui {
 
-std::string ErrorBoxText(const std::string& message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-  return message;
-}
+std::string ErrorBoxText(const std::string& message) { return ShownErrorText(message); }
 
 void ShowErrorBox(const std::string& message) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ToQString(ErrorBoxText(message)),
