@@ -283,6 +283,17 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
   }
 }
 
+// script(1) gives the program a terminal for its output, which turns LF into CR LF.
+TEST_F(CallTest, JsonToATerminalIsIndented) {
+  peer_.Script(Ok(R"({"response":1})"));
+  const test::ProcessResult result =
+      test::RunProcess({"script", "--quiet", "--return", "--command",
+                        std::string(VKPROBE_CALL_PATH) + " m=1", "/dev/null"},
+                       Base());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "{\r\n  \"response\": 1\r\n}\r\n");
+}
+
 // A secret made for this run: in no output of any option, on no failure, and not on the wire.
 TEST_F(CallTest, TheSecretAppearsNowhere) {
   std::mt19937 random(std::random_device{}());
