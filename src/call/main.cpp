@@ -122,9 +122,10 @@ int Run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   try {
     return vkprobe::call::Run(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const vkprobe::Error& error) {
+  } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws
+    const auto* own = dynamic_cast<const vkprobe::Error*>(&error);
     std::cout << std::flush;
-    std::cerr << vkprobe::ShownErrorText(error.Message()) << '\n';
+    std::cerr << vkprobe::ShownErrorText(own ? own->Message() : error.what()) << '\n';
     return vkprobe::call::kFailed;
   }
 }
