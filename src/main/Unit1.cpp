@@ -1,5 +1,7 @@
 #include "main/Unit1.h"
 
+#include <QShortcut>
+
 #include "login/Unit2.h"
 #include "login/session_capture.h"
 #include "main/input_dialog.h"
@@ -20,6 +22,14 @@ constexpr int kClientHeight = 412;
 std::string InputParameter(const std::string& default_text) {
   return vkprobe::ui::InputBox(QStringLiteral("Добавление параметра"), QStringLiteral("Параметр"),
                                default_text);
+}
+
+QShortcut* NewShortcut(QWidget* owner, Qt::ShortcutContext context,
+                       const QList<QKeySequence>& keys) {
+  auto* shortcut = new QShortcut(owner);
+  shortcut->setContext(context);
+  shortcut->setKeys(keys);
+  return shortcut;
 }
 
 }  // namespace
@@ -75,6 +85,15 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
   connect(ListBox1, &vkprobe::ui::ListBox::DoubleClicked, this, &TForm1::ListBox1DblClick);
+
+  // Keyboard paths to sending, editing and deleting; nothing on screen shows them.
+  connect(
+      NewShortcut(this, Qt::WindowShortcut, {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}),
+      &QShortcut::activated, Button2, &QPushButton::click);
+  connect(NewShortcut(ListBox1, Qt::WidgetShortcut, {Qt::Key_Return, Qt::Key_Enter}),
+          &QShortcut::activated, this, &TForm1::ListBox1DblClick);
+  connect(NewShortcut(ListBox1, Qt::WidgetShortcut, {Qt::Key_Delete}), &QShortcut::activated, this,
+          &TForm1::Button4Click);
 }
 
 void TForm1::Button1Click() {

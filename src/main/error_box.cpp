@@ -12,12 +12,22 @@ namespace vkprobe::ui {
 std::string ErrorBoxText(const std::string& message) { return ShownErrorText(message); }
 
 void ShowErrorBox(const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ToQString(ErrorBoxText(message)),
-                  QMessageBox::Ok, QApplication::activeWindow());
+  // A NUL would end the text on screen: the box shows the whole message, each NUL as the
+  // symbol for it (U+2400).
+  const QString text = ToQString(ErrorBoxText(message)).replace(QChar(u'\0'), QChar(0x2400));
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
-void ShowError(const std::exception& error) { ShowErrorBox(error.what()); }
+void ShowError(const std::exception& error) {
+  // what() stops at a NUL; the program's own errors keep the whole message.
+  if (const auto* own = dynamic_cast<const Error*>(&error)) {
+    ShowErrorBox(std::string(own->Message()));
+  } else {
+    ShowErrorBox(error.what());
+  }
+}
 
 }  // namespace vkprobe::ui

@@ -13,10 +13,12 @@ namespace vkprobe::ui {
 std::string ErrorBoxText(const std::string& message);
 
 // Shows the box (error icon, "OK", captioned with the application title) owned by the active
-// window, modal to the whole application, and returns when it is closed.
+// window, modal to the whole application, and returns when it is closed. A NUL in the message
+// shows as the symbol U+2400 and the text goes on after it.
 void ShowErrorBox(const std::string& message);
 
-// The box for a caught error: the one path from every catch to the screen.
+// The box for a caught error: the one path from every catch to the screen. A vkprobe::Error
+// is shown with its whole message, NUL bytes included.
 void ShowError(const std::exception& error);
 
 }  // namespace vkprobe::ui

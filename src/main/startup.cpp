@@ -1,5 +1,6 @@
 #include "main/startup.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <cstdlib>
 
@@ -11,11 +12,18 @@ namespace vkprobe::ui {
 
 void PrepareProcess() {
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  // The secret stays in this process's memory for the whole run: no core dump of it, and no
+  // other process of the same user may read that memory, as ssh-agent keeps its keys.
+  prctl(PR_SET_DUMPABLE, 0);
 }
 
 std::optional<Settings> StartupSettings() {
   try {
-    return vkprobe::LoadSettings();
+    Settings settings = vkprobe::LoadSettings();
+    // Before the login window's browser starts its child processes. When the settings are
+    // refused the program ends without starting any.
+    EraseSecretVariable();
+    return settings;
   } catch (const Error& error) {
     ShowError(error);
     return std::nullopt;

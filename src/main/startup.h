@@ -1,5 +1,6 @@
 // The steps of start-up that main() runs in order: process switches before the application
-// object exists, the settings (bad ones are listed in the error box), then the two windows.
+// object exists (among them no core dumps, for the secret), the settings (bad ones are listed
+// in the error box, and the secret's variable is erased), then the two windows.
 #pragma once
 
 #include <memory>
@@ -17,9 +18,9 @@ namespace vkprobe::ui {
 // without GPU compositing, which a login form does not miss.
 void PrepareProcess();
 
-// The settings from the file and the environment (vkprobe::LoadSettings); when any is missing
-// or malformed, the error box shows the one message that lists them all, and the result is
-// empty.
+// The settings from the file and the environment (vkprobe::LoadSettings), with the secret's
+// variable then erased from the environment; when any is missing or malformed, the error box
+// shows the one message that lists them all, and the result is empty.
 std::optional<Settings> StartupSettings();
 
 // Creates Form1 and the hidden Form2 (owned by Form1) and returns the owner of both.

@@ -9,6 +9,7 @@ namespace vkprobe::md5 {
 namespace {
 
 constexpr std::array<uint8_t, 64> kPadding = {0x80};
+static_assert(kMaxFeedLength % 64 == 0);
 
 uint32_t LoadLe32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -155,6 +156,7 @@ void Md5Start(TMd5Context& context) {
 }
 
 void Md5Feed(TMd5Context& context, const void* data, uint32_t length) {
+  if (length == 0) return;  // memcpy must not see a null pointer, even for no bytes
   const auto* bytes = static_cast<const uint8_t*>(data);
   uint32_t index = (context.Count[0] >> 3) & 0x3F;
   const uint32_t low = context.Count[0] + (length << 3);
@@ -198,7 +200,12 @@ TMd5Digest Md5OfBuffer(const void* data, uint32_t length) {
 }
 
 TMd5Digest Md5OfString(const std::string& text) {
-  return Md5OfBuffer(text.data(), static_cast<uint32_t>(text.size()));
+  TMd5Context context;
+  Md5Start(context);
+  ForEachFeedPiece(text.size(), [&](size_t offset, uint32_t length) {
+    Md5Feed(context, text.data() + offset, length);
+  });
+  return Md5Finish(context);
 }
 
 std::string Md5ToHex(const TMd5Digest& digest) {

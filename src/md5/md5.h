@@ -3,7 +3,9 @@
 // Nothing here allocates except the text Md5ToHex returns; a context belongs to its caller.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,15 +21,32 @@ struct TMd5Context {
 };
 
 void Md5Start(TMd5Context& context);
+// A length of 0 reads nothing, so `data` may then be null.
 void Md5Feed(TMd5Context& context, const void* data, uint32_t length);
 // Wipes the context: start it again before reusing it.
 TMd5Digest Md5Finish(TMd5Context& context);
 
 TMd5Digest Md5OfBuffer(const void* data, uint32_t length);
-// The text's bytes as they are held, no character conversion.
+// The text's bytes as they are held, no character conversion; a text longer than a 32-bit
+// length is fed in pieces (ForEachFeedPiece).
 TMd5Digest Md5OfString(const std::string& text);
 
 // 32 upper-case hexadecimal digits, first byte first.
 std::string Md5ToHex(const TMd5Digest& digest);
+
+// The largest piece Md5OfString hands to one Md5Feed: the 32-bit length rounded down to whole
+// blocks, so that after the first piece every block is compressed straight from the text.
+inline constexpr uint32_t kMaxFeedLength = 0xFFFFFFC0;
+
+// Splits `length` bytes into consecutive pieces of at most kMaxFeedLength bytes and calls
+// `feed(offset, piece_length)` for each, first to last; nothing for a length of 0.
+template <typename Feed>
+void ForEachFeedPiece(size_t length, Feed&& feed) {
+  for (size_t offset = 0; offset < length;) {
+    const auto piece = static_cast<uint32_t>(std::min<size_t>(length - offset, kMaxFeedLength));
+    feed(offset, piece);
+    offset += piece;
+  }
+}
 
 }  // namespace vkprobe::md5

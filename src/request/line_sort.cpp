@@ -3,7 +3,9 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -39,6 +41,15 @@ UCollator& UserCollator() {
   return *collator;
 }
 
+// ICU takes 32-bit lengths and reads a negative one as "up to the first NUL" or compares
+// anyhow, without an error; a longer line cannot be ranked.
+int32_t CollationLength(const std::string& line) {
+  if (line.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw Error("Collation failed: a line is longer than 2147483647 bytes");
+  }
+  return static_cast<int32_t>(line.size());
+}
+
 void QuickSort(std::vector<std::string>& lines, int l, int r) {
   const auto cmp = [&](int a, int b) { return CompareLines(lines[a], lines[b]); };
   int i;
@@ -70,9 +81,9 @@ void QuickSort(std::vector<std::string>& lines, int l, int r) {
 
 int CompareLines(const std::string& a, const std::string& b) {
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result =
-      ucol_strcollUTF8(&UserCollator(), a.data(), static_cast<int32_t>(a.size()), b.data(),
-                       static_cast<int32_t>(b.size()), &status);
+  const UCollationResult result = ucol_strcollUTF8(&UserCollator(), a.data(), CollationLength(a),
+                                                   b.data(), CollationLength(b), &status);
+  if (U_FAILURE(status)) throw Error(std::string("Collation failed: ") + u_errorName(status));
   return static_cast<int>(result);
 }
 

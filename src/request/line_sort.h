@@ -8,6 +8,7 @@
 namespace vkprobe::request {
 
 // <0, 0 or >0 as `a` sorts before, with or after `b` (whole lines, letter case ignored).
+// Throws vkprobe::Error when the collation cannot rank them, rather than guess an order.
 int CompareLines(const std::string& a, const std::string& b);
 
 // Sorts ascending with CompareLines; lines that compare equal end up in the order this

@@ -1,5 +1,8 @@
 #include "settings/settings.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
 
@@ -8,6 +11,12 @@ namespace vkprobe {
 Settings LoadSettings() {
   const std::string path = settings::SettingsFilePath();
   return settings::CheckSettings(settings::ReadSettings(path), path);
+}
+
+void EraseSecretVariable() {
+  const char* name = settings::kAppSecretName.variable;
+  if (char* value = std::getenv(name)) explicit_bzero(value, std::strlen(value));
+  unsetenv(name);
 }
 
 }  // namespace vkprobe

@@ -22,4 +22,9 @@ struct Settings {
 // repeats a value, the secret least of all.
 Settings LoadSettings();
 
+// Takes VKPROBE_APP_SECRET out of the process environment, its characters overwritten in place
+// first, so that no child process inherits the secret and the environment block keeps no copy
+// of it. Called once the settings are loaded, before any child process exists.
+void EraseSecretVariable();
+
 }  // namespace vkprobe

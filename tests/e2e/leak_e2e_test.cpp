@@ -3,8 +3,10 @@
 // captured; then every byte on the wire, every printed line, the sandbox's log and every
 // widget's text are searched for the application secret and the session id. And a redirect to
 // another host carries no cookie of the first host: neither the caller's session line nor one
-// the first host stored.
+// the first host stored. And a secret given in the environment is gone from it once start-up
+// has read it: the browser's child processes do not inherit it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,15 +15,22 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "main/Unit1.h"
 #include "main/message_dialog.h"
@@ -249,6 +258,84 @@ TEST_P(LeakE2eRedirect, ToAnotherHostCarriesNoCookieOfTheFirst) {
   EXPECT_NE(first.Request(1).find("\r\nCookie: stored=first-host\r\n"), std::string::npos)
       << first.Request(1);
   EXPECT_EQ(first.Request(1).find("remixsid"), std::string::npos) << first.Request(1);
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct Process {
+  int pid;
+  std::string name;  // the executable's file name
+};
+
+// Every process below this one, found through the parent ids in /proc/<pid>/stat.
+std::vector<Process> Descendants() {
+  std::multimap<int, int> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
+    const std::string stat = FileText(entry.path() / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) == 1) {
+      children.emplace(parent, std::stoi(name));
+    }
+  }
+  std::vector<Process> found;
+  std::vector<int> open = {getpid()};
+  while (!open.empty()) {
+    const int parent = open.back();
+    open.pop_back();
+    for (auto [it, end] = children.equal_range(parent); it != end; ++it) {
+      std::error_code error;
+      const auto exe =
+          std::filesystem::read_symlink("/proc/" + std::to_string(it->second) + "/exe", error);
+      found.push_back({it->second, exe.filename()});
+      open.push_back(it->second);
+    }
+  }
+  return found;
+}
+
+// A user who keeps the secret in the environment: after start-up has read it, neither this
+// process's environment nor that of any browser process holds it.
+TEST(LeakE2e, TheSecretVariableIsErasedBeforeTheBrowserStarts) {
+  const std::string secret = MadeUpSecret();
+  // Started first, so that the sandbox's own copy is not the program's.
+  SandboxProcess sandbox({}, QString::fromStdString(secret));
+  const std::string site_root = sandbox.SiteRoot().toStdString();
+  QTemporaryDir config_home;
+  // The settings as such a user gives them, in an empty config home.
+  setenv("XDG_CONFIG_HOME", config_home.path().toLocal8Bit().constData(), 1);
+  setenv("VKPROBE_APP_SECRET", secret.c_str(), 1);
+  setenv("VKPROBE_SITE_ROOT", site_root.c_str(), 1);
+  setenv("VKPROBE_API_ENDPOINT", (site_root + "/api.php").c_str(), 1);
+  const std::optional<Settings> settings = ui::StartupSettings();
+  unsetenv("VKPROBE_API_ENDPOINT");
+  unsetenv("VKPROBE_SITE_ROOT");
+  unsetenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->app_secret, secret);
+  EXPECT_EQ(std::getenv("VKPROBE_APP_SECRET"), nullptr);
+  EXPECT_EQ(FileText("/proc/self/environ").find(secret), std::string::npos);
+
+  auto form1 = ui::CreateForms(*settings);
+  form1->show();
+  UserId.clear();
+  ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
+  ASSERT_TRUE(WaitFor([] { return UserId == kUserId; })) << "no login";
+  int browser_processes = 0;
+  for (const Process& process : Descendants()) {
+    if (process.name == "vkprobe-sandbox") continue;
+    browser_processes += process.name == "QtWebEngineProcess";
+    const std::string environment = FileText("/proc/" + std::to_string(process.pid) + "/environ");
+    EXPECT_EQ(environment.find(secret), std::string::npos) << process.name << " " << process.pid;
+  }
+  EXPECT_GT(browser_processes, 0) << "no browser process looked at";
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, LeakE2eRedirect,

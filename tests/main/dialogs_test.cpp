@@ -82,6 +82,37 @@ TEST(ErrorBoxTest, ShownForAnErrorEscapingAHandler) {
             (std::vector<QString>{u"Socket Error # 10061\r\nConnection refused."_s, u"vector."_s}));
 }
 
+// A NUL from a peer's status line neither cuts the text nor vanishes: it shows as U+2400, and
+// the full-stop rule still looks at the last byte.
+TEST(ErrorBoxTest, ANulIsShownAsASymbolAndTheTextGoesOn) {
+  Forms forms(OfflineSettings());
+  QPushButton& button = *forms.Main().Button2;
+  QObject::disconnect(&button, nullptr, nullptr, nullptr);
+  using namespace std::string_literals;
+  const std::string messages[] = {
+      "Invalid status line: HTTP/1.1 2\0"
+      "00 OK"s,
+      "ends in a NUL\0"s};
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { throw Error(messages[clicks++]); });
+  std::vector<QString> texts;
+  ModalScript script;
+  for (int i = 0; i < 2; ++i) {
+    script.Then([&](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      texts.push_back(box->text());
+      box->accept();
+    });
+  }
+  script.Run([&] {
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+  });
+  EXPECT_EQ(texts, (std::vector<QString>{u"Invalid status line: HTTP/1.1 2\u240000 OK."_s,
+                                         u"ends in a NUL\u2400"_s}));
+}
+
 // Start-up with a malformed secret and two addresses missing: one box lists all three
 // problems, each with where to fix it, without showing the value, and no settings come back,
 // so main() ends with a failure status.

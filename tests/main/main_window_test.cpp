@@ -339,6 +339,52 @@ TEST_F(MainWindowTest, InputDialogAsDesigned) {
   EXPECT_EQ(script.Unused(), 0u);
 }
 
+// Ctrl+Enter presses the send button wherever the focus is; in the list, Enter edits the
+// selected line as a double-click does and Delete removes it as the delete button does.
+TEST_F(MainWindowTest, KeysSendEditAndDeleteAsTheButtonsDo) {
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  int sends = 0;
+  QObject::disconnect(form_.Button2, nullptr, nullptr, nullptr);
+  QObject::connect(form_.Button2, &QPushButton::clicked, [&] { ++sends; });
+  for (QWidget* focus :
+       std::initializer_list<QWidget*>{form_.Memo1, form_.ListBox1, form_.Button3}) {
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(focus, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+  }
+  EXPECT_EQ(sends, 6);
+  EXPECT_EQ(form_.Memo1->toPlainText(), u""_s);
+
+  form_.ListBox1->Add("a=1");
+  form_.ListBox1->Add("b=2");
+  form_.ListBox1->setCurrentRow(1);
+  form_.ListBox1->setFocus();
+  QString preset;
+  ModalScript script;
+  script.Then([&](QWidget* dialog) {
+    QLineEdit* field = Field(dialog);
+    preset = field->text();
+    Type(field, u"c=3"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+  });
+  script.Run([&] { QTest::keyClick(form_.ListBox1, Qt::Key_Return); });
+  EXPECT_EQ(script.Unused(), 0u);
+  EXPECT_EQ(preset, u"b=2"_s);
+  EXPECT_EQ(form_.ListBox1->Items(), (std::vector<std::string>{"a=1", "c=3"}));
+  EXPECT_EQ(form_.ListBox1->ItemIndex(), 1);
+
+  // The offscreen platform does not hand activation back when the dialog closes.
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  QTest::keyClick(form_.ListBox1, Qt::Key_Delete);
+  EXPECT_EQ(form_.ListBox1->Items(), std::vector<std::string>{"a=1"});
+  EXPECT_EQ(form_.ListBox1->ItemIndex(), -1);
+  QTest::keyClick(form_.ListBox1, Qt::Key_Delete);  // nothing selected: nothing happens
+  EXPECT_EQ(form_.ListBox1->Items(), std::vector<std::string>{"a=1"});
+  EXPECT_EQ(sends, 6);
+}
+
 // Double-clicking with no item selected: the error box, and no input dialog.
 TEST_F(MainWindowTest, DoubleClickWithNothingSelectedShowsTheIndexError) {
   for (const bool with_items : {false, true}) {

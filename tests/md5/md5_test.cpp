@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace vkprobe::md5 {
@@ -142,6 +143,41 @@ TEST(Md5, BitCountCarriesIntoTheHighWord) {
     Md5Feed(context, data.data(), c.length);
     EXPECT_EQ(context.Count, c.count_after) << c.length;
   }
+}
+
+TEST(Md5, FeedingNoBytesFromNullChangesNothing) {
+  TMd5Context context;
+  Md5Start(context);
+  Md5Feed(context, "ab", 2);
+  const TMd5Context before = context;
+  Md5Feed(context, nullptr, 0);
+  EXPECT_EQ(std::memcmp(&context, &before, sizeof context), 0);
+  Md5Feed(context, "c", 1);
+  EXPECT_EQ(Md5ToHex(Md5Finish(context)), "900150983CD24FB0D6963F7D28E17F72");
+}
+
+// A text beyond the 32-bit length goes to Md5Feed in pieces that fit it; the split is checked
+// on the lengths alone, without texts of that size.
+TEST(Md5, LongTextsAreFedInPiecesThatFitTheLength) {
+  constexpr size_t kMax = kMaxFeedLength;
+  const struct {
+    size_t length;
+    std::vector<std::pair<size_t, uint32_t>> pieces;  // offset, length
+  } cases[] = {
+      {0, {}},
+      {1, {{0, 1}}},
+      {kMax, {{0, kMax}}},
+      {kMax + 1, {{0, kMax}, {kMax, 1}}},
+      {size_t{1} << 32, {{0, kMax}, {kMax, 64}}},
+      {2 * kMax + 5, {{0, kMax}, {kMax, kMax}, {2 * kMax, 5}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<size_t, uint32_t>> pieces;
+    ForEachFeedPiece(c.length,
+                     [&](size_t offset, uint32_t length) { pieces.emplace_back(offset, length); });
+    EXPECT_EQ(pieces, c.pieces) << c.length;
+  }
+  EXPECT_EQ(kMaxFeedLength % 64, 0u);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vkprobe::request {
@@ -57,9 +60,69 @@ TEST(SortLines, LeavesEqualLinesInTheQuickSortOrder) {
 TEST(SortLines, SortsLongerListsAndKeepsDuplicates) {
   std::vector<std::string> lines = {"v=5", "count=2", "sid=", "api_id=1", "count=2", "Z", "a"};
   SortLines(lines);
-  const std::vector<std::string> expected = {"a",   "api_id=1", "count=2", "count=2",
+  const std::vector<std::string> expected = {"a",    "api_id=1", "count=2", "count=2",
                                              "sid=", "v=5",      "Z"};
   EXPECT_EQ(lines, expected);
+}
+
+// Deleting the pivot-follows-the-pivot-line branches turns this row into "A a B a b c M=X",
+// which is not even in order.
+TEST(SortLines, ARowWhereThePivotMustFollowItsLine) {
+  std::vector<std::string> lines = {"a", "b", "B", "A", "M=X", "c", "a"};
+  SortLines(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"A", "a", "a", "b", "B", "c", "M=X"}));
+}
+
+// The quick sort as its steps read, kept apart from the program's: any change to the real one
+// that moves a line shows up against it.
+void ModelQuickSort(std::vector<std::string>& lines, int l, int r) {
+  for (;;) {
+    int i = l;
+    int j = r;
+    int p = (l + r) / 2;
+    while (i <= j) {
+      while (CompareLines(lines[i], lines[p]) < 0) i = i + 1;
+      while (CompareLines(lines[j], lines[p]) > 0) j = j - 1;
+      if (i <= j) {
+        std::swap(lines[i], lines[j]);
+        if (p == i) {
+          p = j;
+        } else if (p == j) {
+          p = i;
+        }
+        i = i + 1;
+        j = j - 1;
+      }
+    }
+    if (l < j) ModelQuickSort(lines, l, j);
+    l = i;
+    if (!(l < r)) return;
+  }
+}
+
+// Random lists of 2 to 7 lines over a few letters that differ in case only: the order matches
+// the model's line for line, is ascending, and keeps every line.
+TEST(SortLines, RandomListsMatchTheModelOfTheSameQuickSort) {
+  const std::string alphabet[] = {"a", "A", "b", "B", "c", "M=X", "m=x", "sid=", "api_id=1"};
+  std::mt19937 rng(20261222);
+  std::uniform_int_distribution<size_t> size(2, 7);
+  std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> lines(size(rng));
+    for (std::string& line : lines) line = alphabet[pick(rng)];
+    std::vector<std::string> expected = lines;
+    ModelQuickSort(expected, 0, static_cast<int>(expected.size()) - 1);
+    std::vector<std::string> sorted = lines;
+    SortLines(sorted);
+    ASSERT_EQ(sorted, expected) << ::testing::PrintToString(lines);
+    for (size_t k = 1; k < sorted.size(); ++k) {
+      ASSERT_LE(CompareLines(sorted[k - 1], sorted[k]), 0) << ::testing::PrintToString(lines);
+    }
+    std::vector<std::string> in = lines, out = sorted;
+    std::sort(in.begin(), in.end());
+    std::sort(out.begin(), out.end());
+    ASSERT_EQ(in, out) << ::testing::PrintToString(lines);
+  }
 }
 
 }  // namespace

@@ -317,5 +317,16 @@ TEST_F(SettingsFileTest, LoadSettingsReadsTheConfigHomeAndThrowsTheCheck) {
   }
 }
 
+// Gone from the environment, and its characters wiped where the environment kept them (glibc
+// keeps the strings setenv made, so reading them afterwards is sound).
+TEST_F(SettingsFileTest, TheSecretVariableIsErasedWithItsCharacters) {
+  setenv("VKPROBE_APP_SECRET", kSecret, 1);
+  const char* kept = std::getenv("VKPROBE_APP_SECRET");
+  EraseSecretVariable();
+  EXPECT_EQ(std::getenv("VKPROBE_APP_SECRET"), nullptr);
+  EXPECT_EQ(std::string(kept, sizeof kSecret - 1), std::string(sizeof kSecret - 1, '\0'));
+  EraseSecretVariable();  // nothing left to erase
+}
+
 }  // namespace
 }  // namespace vkprobe::settings
