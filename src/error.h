@@ -22,4 +22,13 @@ class Error : public std::runtime_error {
   std::shared_ptr<const std::string> message_;
 };
 
+// How an error's message is shown, in the error box and by vkprobe-call alike: with a full
+// stop added when the message is not empty and its last byte is greater than "." (a letter or
+// digit gets one; ".", ")" or a line break not).
+inline std::string ShownErrorText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
 }  // namespace vkprobe

@@ -9,10 +9,7 @@
 
 namespace vkprobe::ui {
 
-std::string ErrorBoxText(const std::string& message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-  return message;
-}
+std::string ErrorBoxText(const std::string& message) { return ShownErrorText(message); }
 
 void ShowErrorBox(const std::string& message) {
   // A NUL would end the text on screen: the box shows the whole message, each NUL as the

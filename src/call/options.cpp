@@ -1,0 +1,100 @@
+#include "call/options.h"
+
+#include <string_view>
+
+#include "error.h"
+
+namespace vkprobe::call {
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  bool lines_only = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (lines_only || arg.empty() || arg.front() != '-') {
+      options.sources.push_back({false, arg});
+      continue;
+    }
+    if (arg == "--") {
+      lines_only = true;
+      continue;
+    }
+    // "--name=value" or "--name value" for the options that take one.
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    auto take_value = [&]() -> std::string {
+      if (value) return *value;
+      if (i + 1 == args.size()) throw Error("option " + name + " needs a value");
+      return args[++i];
+    };
+    if (name == "--params") {
+      options.sources.push_back({true, take_value()});
+    } else if (name == "--sid") {
+      options.sid = take_value();
+    } else if (name == "--uid") {
+      options.uid = take_value();
+    } else if (!value && name == "--pretty") {
+      options.pretty = true;
+    } else if (!value && (name == "-v" || name == "--verbose")) {
+      options.verbose = true;
+    } else if (!value && name == "--dry-run") {
+      options.dry_run = true;
+    } else if (!value && name == "--curl") {
+      options.curl = true;
+    } else if (!value && (name == "-h" || name == "--help")) {
+      options.help = true;
+    } else {
+      throw Error("unknown option " + name + "; see vkprobe-call --help");
+    }
+  }
+  if (options.dry_run && options.curl) {
+    throw Error("--curl prints the request that was sent, and --dry-run sends none");
+  }
+  return options;
+}
+
+std::string UsageText() {
+  return R"(Usage: vkprobe-call [options] [LINE ...]
+Sends one signed call of the VKontakte desktop-application API, as vkprobe's send button
+does, and prints the answer. Each LINE is a parameter line such as method=getProfiles,
+taken as it stands.
+
+  --params FILE  read more lines from FILE, one per line ("-": standard input)
+  --sid SID      the session id (default: $VKPROBE_SID, else empty)
+  --uid UID      the user id (default: $VKPROBE_UID, else empty)
+  --pretty       indent a JSON answer (the default when standard output is a terminal)
+  -v, --verbose  write each request and answer head to standard error
+  --dry-run      print the sorted lines with sig last and the digest input, the secret
+                 masked; send nothing
+  --curl         print, in place of the answer, a curl command that sends the same request
+  -h, --help     print this text
+  --             every argument after it is a LINE
+
+Exit status: 0 for an answer, 2 for the service's error object ({"error":...}), 1 when the
+call failed; the reason goes to standard error.
+The settings are vkprobe's: $XDG_CONFIG_HOME/vkprobe/vkprobe.conf and the VKPROBE_*
+variables (see vkprobe-call(1)).
+)";
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+}  // namespace vkprobe::call
