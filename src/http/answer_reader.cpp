@@ -7,6 +7,7 @@
 
 #include "error.h"
 #include "http/ascii.h"
+#include "text/number.h"
 
 namespace vkprobe::http {
 
@@ -17,6 +18,10 @@ constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 static_assert(kBufferSize > kMaxLineLength + 1);
 
 constexpr char kClosedGracefully[] = "Connection Closed Gracefully.";
+// Status codes have three digits; anything longer is no code.
+constexpr std::uint64_t kMaxStatusCode = 999;
+// A Content-Length beyond a 32-bit signed number counts as none.
+constexpr std::uint64_t kMaxContentLength = INT_MAX;
 
 [[noreturn]] void TooLarge() { throw Error("Answer too large."); }
 
@@ -25,46 +30,40 @@ int StatusCode(std::string_view status_line) {
   if (space == std::string_view::npos) return -1;
   std::string_view word = status_line.substr(space + 1);
   word = word.substr(0, word.find(' '));
-  if (word.empty() || word.size() > 9) return -1;
-  int code = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9') return -1;
-    code = code * 10 + (c - '0');
+  std::uint64_t code = 0;
+  if (text::ReadDecimal(word, code, kMaxStatusCode) != text::NumberRead::kOk || !word.empty()) {
+    return -1;
   }
-  return code;
+  return static_cast<int>(code);
 }
 
 // A decimal number that fits 32 bits, sign allowed; nothing otherwise.
 std::optional<long long> ContentLength(std::string_view text) {
-  bool negative = !text.empty() && text[0] == '-';
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  long long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > INT_MAX + 1LL) return std::nullopt;
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  std::uint64_t value = 0;
+  const std::uint64_t max = negative ? kMaxContentLength + 1 : kMaxContentLength;
+  if (text::ReadDecimal(text, value, max) != text::NumberRead::kOk || !text.empty()) {
+    return std::nullopt;
   }
-  if (negative) value = -value;
-  if (value > INT_MAX) return std::nullopt;
-  return value;
+  return negative ? -static_cast<long long>(value) : static_cast<long long>(value);
 }
 
 // The hexadecimal number before the first space; 0 when that is no number (a chunk
 // extension makes it none).
 std::size_t ChunkSize(std::string_view line) {
   line = line.substr(0, line.find(' '));
-  std::size_t size = 0;
-  for (char c : line) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-    if (digit < 0) return 0;
-    if (size > kMaxBodyBytes) TooLarge();
-    size = size * 16 + static_cast<std::size_t>(digit);
+  std::uint64_t size = 0;
+  switch (text::ReadHex(line, size, kMaxBodyBytes)) {
+    case text::NumberRead::kOk:
+      return line.empty() ? static_cast<std::size_t>(size) : 0;
+    case text::NumberRead::kTooLarge:
+      if (line.empty()) TooLarge();
+      return 0;
+    case text::NumberRead::kNoDigits:
+      break;
   }
-  return size;
+  return 0;
 }
 
 }  // namespace
@@ -114,6 +113,7 @@ bool AnswerReader::ReadLine(std::string& line) {
     if (feed) {
       line.assign(start, length);
       begin_ += length + 1;
+      consumed_ += length + 1;
       break;
     }
     searched = pending;
@@ -121,11 +121,16 @@ bool AnswerReader::ReadLine(std::string& line) {
       if (pending == 0) return false;
       line.assign(buffer_.get() + begin_, pending);
       begin_ = end_;
+      consumed_ += pending;
       break;
     }
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+void AnswerReader::Log(std::string_view line) {
+  if (head_log_) head_log_->append(line).append("\r\n");
 }
 
 void AnswerReader::ReadLineOrFail(std::string& line) {
@@ -135,11 +140,14 @@ void AnswerReader::ReadLineOrFail(std::string& line) {
 AnswerHead AnswerReader::ReadHead() {
   AnswerHead head;
   ReadLineOrFail(head.status_line);
+  Log(head.status_line);
   head.status = StatusCode(head.status_line);
   std::size_t lines = 0;
   std::size_t bytes = 0;
   std::string line;
-  while (ReadLine(line) && !line.empty()) {
+  while (ReadLine(line)) {
+    Log(line);
+    if (line.empty()) break;
     bytes += line.size();
     if (++lines > kMaxHeaderLines || bytes > kMaxHeaderBytes) {
       throw Error(kHeaderTooLarge);
@@ -164,6 +172,7 @@ void AnswerReader::ReadBytes(std::string& out, std::size_t count) {
     std::size_t take = std::min(count, end_ - begin_);
     out.append(buffer_.get() + begin_, take);
     begin_ += take;
+    consumed_ += take;
     count -= take;
   }
 }
@@ -172,6 +181,7 @@ void AnswerReader::ReadToEnd(std::string& out) {
   while (begin_ != end_ || Fill()) {
     if (out.size() + (end_ - begin_) > kMaxBodyBytes) TooLarge();
     out.append(buffer_.get() + begin_, end_ - begin_);
+    consumed_ += end_ - begin_;
     begin_ = end_;
   }
 }

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "http/byte_source.h"
 
 namespace vkprobe::http {
 
@@ -18,14 +21,6 @@ inline constexpr std::size_t kMaxHeaderLines = 1000;
 inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} * 1024;
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
 inline constexpr char kHeaderTooLarge[] = "Max header size exceeded.";
-
-// Where answer bytes come from: a connection, or a buffer in the fuzz target.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Up to `capacity` bytes into `buffer`; 0 at the end of the stream. Raises on a failure.
-  virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
-};
 
 struct Header {
   std::string name;
@@ -57,12 +52,18 @@ class AnswerReader {
   bool HasUnread() const { return begin_ != end_; }
   // Forgets everything buffered, for a new stream from the same source.
   void Reset();
+  // Bytes taken off the stream so far, line ends included; it only counts up.
+  std::uint64_t Consumed() const { return consumed_; }
+  // From now on ReadHead appends every line it reads to `*log`, each ended by CR LF; nullptr
+  // stops it.
+  void LogHeadTo(std::string* log) { head_log_ = log; }
 
  private:
   // The next line without its line end; false at the end of the stream. A last line without
   // a line feed counts as a line.
   bool ReadLine(std::string& line);
   void ReadLineOrFail(std::string& line);
+  void Log(std::string_view line);
   // Appends up to `count` bytes to `out`; fewer only at the end of the stream.
   void ReadBytes(std::string& out, std::size_t count);
   void ReadToEnd(std::string& out);
@@ -75,6 +76,8 @@ class AnswerReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  std::uint64_t consumed_ = 0;
+  std::string* head_log_ = nullptr;
 };
 
 }  // namespace vkprobe::http

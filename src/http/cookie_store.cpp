@@ -6,13 +6,14 @@
 
 #include "http/ascii.h"
 #include "http/http_date.h"
+#include "text/number.h"
 
 namespace vkprobe::http {
 
 namespace {
 
 // Far enough for any real max-age, near enough that adding it to the clock cannot overflow.
-constexpr std::int64_t kMaxAgeLimit = std::int64_t{1} << 40;
+constexpr std::uint64_t kMaxAgeLimit = std::uint64_t{1} << 40;
 
 bool IsDottedIpv4(std::string_view host) {
   in_addr address;
@@ -35,15 +36,14 @@ bool HasControlByte(std::string_view text) {
 
 // Seconds as a signed decimal number, held within kMaxAgeLimit; nothing when it is no number.
 std::optional<std::chrono::seconds> MaxAge(std::string_view text) {
-  bool negative = text.starts_with('-');
+  const bool negative = text.starts_with('-');
   if (negative) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::int64_t seconds = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    seconds = std::min(seconds * 10 + (c - '0'), kMaxAgeLimit);
-  }
-  return std::chrono::seconds(negative ? -seconds : seconds);
+  std::uint64_t seconds = 0;
+  const text::NumberRead read = text::ReadDecimal(text, seconds, kMaxAgeLimit);
+  if (read == text::NumberRead::kNoDigits || !text.empty()) return std::nullopt;
+  if (read == text::NumberRead::kTooLarge) seconds = kMaxAgeLimit;
+  const auto signed_seconds = static_cast<std::int64_t>(seconds);
+  return std::chrono::seconds(negative ? -signed_seconds : signed_seconds);
 }
 
 std::pair<std::string_view, std::string_view> SplitAtEquals(std::string_view item) {

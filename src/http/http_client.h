@@ -2,7 +2,8 @@
 //
 // Plain HTTP/1.1 and HTTP/1.0 over TCP: page requests (GetPage) and form posts (PostForm)
 // with fixed headers, the caller's raw header lines, a cookie store, redirects and
-// connection reuse. Every failure raises vkprobe::Error with the text the user sees.
+// connection reuse. Every failure raises vkprobe::Error with the text the user sees. Each
+// hop goes into the client's exchange journal.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "http/exchange_journal.h"
 
 namespace vkprobe::http {
 
@@ -49,6 +52,8 @@ class HttpClient {
   std::string PostForm(const std::string& url, std::vector<std::string>& lines);
   // Closes the open connection, if any.
   void Disconnect();
+  // Every hop of every call, failed ones included, as it went over the wire.
+  ExchangeJournal& Journal();
 
  private:
   struct State;

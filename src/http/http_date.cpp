@@ -5,6 +5,7 @@
 #include <string>
 
 #include "http/ascii.h"
+#include "text/number.h"
 
 namespace vkprobe::http {
 
@@ -16,17 +17,19 @@ constexpr std::array<std::string_view, 16> kIgnoredWords = {
     "mon",     "tue",       "wed",      "thu",    "fri",      "sat",    "sun", "monday",
     "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday", "gmt", "utc"};
 
+// Four digits of a year are the longest number a date holds.
+constexpr std::uint64_t kMaxDateNumber = 9999;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A run of 1 to `max_digits` decimal digits; -1 otherwise.
+// A run of 1 to `max_digits` decimal digits and nothing else; -1 otherwise.
 int Number(std::string_view text, std::size_t max_digits) {
-  if (text.empty() || text.size() > max_digits) return -1;
-  int value = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return -1;
-    value = value * 10 + (c - '0');
+  if (text.size() > max_digits) return -1;
+  std::uint64_t value = 0;
+  if (text::ReadDecimal(text, value, kMaxDateNumber) != text::NumberRead::kOk || !text.empty()) {
+    return -1;
   }
-  return value;
+  return static_cast<int>(value);
 }
 
 // "hh:mm:ss" into seconds since midnight; -1 when it is no time of day.

@@ -1,12 +1,16 @@
 #include "http/url.h"
 
+#include <cstdint>
+
 #include "http/ascii.h"
+#include "text/number.h"
 
 namespace vkprobe::http {
 
 namespace {
 
 constexpr int kNoPort = 0;
+constexpr std::uint64_t kMaxPort = 65535;
 
 int DefaultPort(std::string_view scheme) {
   if (scheme == "http") return 80;
@@ -15,13 +19,11 @@ int DefaultPort(std::string_view scheme) {
 }
 
 int ParsePort(std::string_view text) {
-  if (text.empty() || text.size() > 5) return kNoPort;
-  int port = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return kNoPort;
-    port = port * 10 + (c - '0');
+  std::uint64_t port = 0;
+  if (text::ReadDecimal(text, port, kMaxPort) != text::NumberRead::kOk || !text.empty()) {
+    return kNoPort;
   }
-  return port <= 65535 ? port : kNoPort;
+  return static_cast<int>(port);
 }
 
 void SplitPath(std::string_view path, Url& url) {
@@ -35,6 +37,12 @@ void SplitPath(std::string_view path, Url& url) {
 
 std::string Url::HostHeader() const {
   return port == 80 ? host : host + ":" + std::to_string(port);
+}
+
+std::string Url::Text() const {
+  std::string text = scheme + "://" + host;
+  if (port != DefaultPort(scheme)) text += ":" + std::to_string(port);
+  return text + Target();
 }
 
 bool Url::SameOrigin(const Url& other) const {

@@ -15,6 +15,8 @@ struct Url {
   std::string query;      // from "?" on, or empty
 
   std::string Target() const { return directory + document + query; }
+  // The absolute URL: scheme, host, the port unless it is the scheme's own, and the target.
+  std::string Text() const;
   // The Host header's value: the host, with ":" and the port unless it is 80.
   std::string HostHeader() const;
   // Same scheme, host (ignoring case) and port.

@@ -107,6 +107,11 @@ const Hostile kCases[] = {
      .script = Answer(
          Reply(Lines(2000, [](int) { return "HTTP/1.1 100 Continue\r\n"; })).Stall(kForever)),
      .error = "Max header size exceeded."},
+    // The continuation's own leading blanks go; one space joins it to the value.
+    {.name = "a header value continued on a second line",
+     .script = Answer(kHead + "Set-Cookie: a=b \r\n \t c d\r\nContent-Length: 2\r\n\r\nok"s),
+     .result = "ok",
+     .next_cookie = "a=b c d"},
     {.name = "a header line of 16385 bytes",
      .script =
          Answer(Reply(kHead + "X-Long: "s + std::string(16385 - 9, 'a') + "\r\n").Stall(kForever)),

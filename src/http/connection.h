@@ -5,10 +5,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "http/answer_reader.h"
+#include "http/byte_source.h"
 
 namespace vkprobe::http {
 
@@ -32,6 +33,8 @@ class Connection : public ByteSource {
 
   // Writes `head` and `body` in one system call where the kernel takes them whole.
   void Send(std::string_view head, std::string_view body);
+  // Bytes handed to the kernel so far, over every connection; it only counts up.
+  std::uint64_t Sent() const { return sent_; }
   std::size_t Read(char* buffer, std::size_t capacity) override;
   // The limit of each wait for data from now on.
   void SetWait(std::chrono::milliseconds wait);
@@ -44,6 +47,7 @@ class Connection : public ByteSource {
   int port_ = 0;
   std::chrono::milliseconds wait_{0};
   std::chrono::milliseconds applied_wait_{-1};
+  std::uint64_t sent_ = 0;
 };
 
 }  // namespace vkprobe::http

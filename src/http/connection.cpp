@@ -1,4 +1,4 @@
-#include "http/socket.h"
+#include "http/connection.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -85,6 +85,7 @@ void Connection::Send(std::string_view head, std::string_view body) {
       ThrowErrno();
     }
     auto left = static_cast<std::size_t>(sent);
+    sent_ += left;
     while (message.msg_iovlen > 0 && left >= message.msg_iov->iov_len) {
       left -= message.msg_iov->iov_len;
       ++message.msg_iov;
