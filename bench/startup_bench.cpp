@@ -171,7 +171,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   // The steps of main(), with the window watched for its first paint.
   vkprobe::ui::PrepareProcess();
   vkprobe::ui::Application app(argc, argv);
-  const std::optional<vkprobe::Settings> settings = vkprobe::ui::LoadSettings();
+  const std::optional<vkprobe::Settings> settings = vkprobe::ui::StartupSettings();
   if (!settings) return EXIT_FAILURE;
   const std::unique_ptr<TForm1> form1 = vkprobe::ui::CreateForms(*settings);
   FirstPaint watch(form1.get());

@@ -1,6 +1,6 @@
-// Answers as bytes from a server: status lines, header blocks and every body framing, handed
-// over in pieces whose size the input's first byte picks, so that lines and chunks split
-// anywhere.
+// Answers as bytes from a server: interim and final status lines, header blocks and every
+// body framing, handed over in pieces whose size the input's first byte picks, so that lines
+// and chunks split anywhere.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -37,10 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PieceSource source(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), piece);
   vkprobe::http::AnswerReader reader(source);
   try {
-    // A kept connection carries answer after answer.
+    // A kept connection carries answer after answer, each of them perhaps after interim
+    // blocks that share its header budget, as the client reads them.
     while (!reader.Ended()) {
-      vkprobe::http::AnswerHead head = reader.ReadHead();
-      if (head.status != 204) reader.ReadBody(head);
+      vkprobe::http::HeaderBudget budget;
+      vkprobe::http::AnswerHead head;
+      do {
+        head = reader.ReadHead(budget);
+      } while (head.status == 100);
+      reader.ReadBody(head);
     }
   } catch (const vkprobe::Error&) {
     // Every failure of a broken answer is a message for the user; only crashes count here.

@@ -18,6 +18,8 @@ constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 static_assert(kBufferSize > kMaxLineLength + 1);
 
 constexpr char kClosedGracefully[] = "Connection Closed Gracefully.";
+// Empty lines a server may send before the status line, as RFC 9112 allows.
+constexpr std::size_t kMaxBlankLinesBeforeStatus = 4;
 // Status codes have three digits; anything longer is no code.
 constexpr std::uint64_t kMaxStatusCode = 999;
 // A Content-Length beyond a 32-bit signed number counts as none.
@@ -101,7 +103,7 @@ bool AnswerReader::Fill() {
   return true;
 }
 
-bool AnswerReader::ReadLine(std::string& line) {
+bool AnswerReader::ReadLine(std::string& line, bool* whole) {
   std::size_t searched = 0;
   for (;;) {
     const char* start = buffer_.get() + begin_;
@@ -110,6 +112,7 @@ bool AnswerReader::ReadLine(std::string& line) {
     std::size_t length =
         feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) : pending;
     if (length > kMaxLineLength) throw Error("Max line length exceeded.");
+    if (whole) *whole = feed != nullptr;
     if (feed) {
       line.assign(start, length);
       begin_ += length + 1;
@@ -129,6 +132,12 @@ bool AnswerReader::ReadLine(std::string& line) {
   return true;
 }
 
+void AnswerReader::Charge(HeaderBudget& budget, std::string_view line) {
+  if (budget.lines == 0 || line.size() > budget.bytes) throw Error(kHeaderTooLarge);
+  --budget.lines;
+  budget.bytes -= line.size();
+}
+
 void AnswerReader::Log(std::string_view line) {
   if (head_log_) head_log_->append(line).append("\r\n");
 }
@@ -137,21 +146,24 @@ void AnswerReader::ReadLineOrFail(std::string& line) {
   if (!ReadLine(line)) throw Error(kClosedGracefully);
 }
 
-AnswerHead AnswerReader::ReadHead() {
+AnswerHead AnswerReader::ReadHead(HeaderBudget& budget) {
   AnswerHead head;
-  ReadLineOrFail(head.status_line);
-  Log(head.status_line);
+  bool whole = false;
+  std::size_t blank_lines = 0;
+  do {
+    // A status line that the close cut short may be any status at all.
+    if (!ReadLine(head.status_line, &whole) || !whole) throw Error(kClosedGracefully);
+    Log(head.status_line);
+  } while (head.status_line.empty() && blank_lines++ < kMaxBlankLinesBeforeStatus);
   head.status = StatusCode(head.status_line);
-  std::size_t lines = 0;
-  std::size_t bytes = 0;
+  // An interim answer's status line costs the answer a line like any header, so that a peer
+  // cannot send interim answers for ever.
+  if (head.status == 100) Charge(budget, head.status_line);
   std::string line;
   while (ReadLine(line)) {
     Log(line);
     if (line.empty()) break;
-    bytes += line.size();
-    if (++lines > kMaxHeaderLines || bytes > kMaxHeaderBytes) {
-      throw Error(kHeaderTooLarge);
-    }
+    Charge(budget, line);
     if (line[0] == ' ' || line[0] == '\t') {
       if (!head.headers.empty()) {
         head.headers.back().value += ' ';
@@ -203,7 +215,12 @@ std::string AnswerReader::ReadChunked() {
   return body;
 }
 
+bool HasBody(int status) {
+  return !(status >= 100 && status <= 199) && status != 204 && status != 304;
+}
+
 std::string AnswerReader::ReadBody(const AnswerHead& head) {
+  if (!HasBody(head.status)) return {};
   if (head.Value("Transfer-Encoding").find("chunked") != std::string_view::npos) {
     return ReadChunked();
   }

@@ -22,6 +22,17 @@ inline constexpr std::size_t kMaxHeaderBytes = std::size_t{256} * 1024;
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;
 inline constexpr char kHeaderTooLarge[] = "Max header size exceeded.";
 
+// What one answer may still spend on header lines; its interim blocks and its final block
+// share it.
+struct HeaderBudget {
+  std::size_t lines = kMaxHeaderLines;
+  std::size_t bytes = kMaxHeaderBytes;
+};
+
+// Whether an answer of `status` carries a body: 1xx, 204 and 304 never do, whatever their
+// headers say.
+bool HasBody(int status);
+
 struct Header {
   std::string name;
   std::string value;
@@ -40,10 +51,12 @@ class AnswerReader {
  public:
   explicit AnswerReader(ByteSource& source);
 
-  // The status line and its header block. The end of the stream before the status line fails
-  // with "Connection Closed Gracefully."; inside the header block it just ends the block.
-  AnswerHead ReadHead();
-  // The body as `head` frames it.
+  // The status line and its header block, after up to 4 empty lines. The end of the stream
+  // before the status line's line feed fails with "Connection Closed Gracefully."; inside the
+  // header block it just ends the block. Every header line, and the status line of an interim
+  // "100" answer, is charged to `budget`; running out fails with kHeaderTooLarge.
+  AnswerHead ReadHead(HeaderBudget& budget);
+  // The body as `head` frames it; none when its status has none.
   std::string ReadBody(const AnswerHead& head);
 
   // The source has reported the end of the stream.
@@ -60,8 +73,9 @@ class AnswerReader {
 
  private:
   // The next line without its line end; false at the end of the stream. A last line without
-  // a line feed counts as a line.
-  bool ReadLine(std::string& line);
+  // a line feed counts as a line; `*whole` says whether the line feed came.
+  bool ReadLine(std::string& line, bool* whole = nullptr);
+  static void Charge(HeaderBudget& budget, std::string_view line);
   void ReadLineOrFail(std::string& line);
   void Log(std::string_view line);
   // Appends up to `count` bytes to `out`; fewer only at the end of the stream.

@@ -9,10 +9,10 @@
 #include "error.h"
 #include "http/answer_reader.h"
 #include "http/ascii.h"
+#include "http/connection.h"
 #include "http/cookie_store.h"
 #include "http/form_body.h"
 #include "http/request_message.h"
-#include "http/connection.h"
 #include "http/url.h"
 
 namespace vkprobe::http {
@@ -143,7 +143,8 @@ AnswerHead HttpClient::State::RecordHop(Hop& hop) {
   } catch (const std::exception& failure) {
     // Without an answer that decided its fate, the connection is in no known state.
     if (!hop.settled) connection.Close();
-    record.error = failure.what();
+    const auto* error = dynamic_cast<const Error*>(&failure);
+    record.error = error ? std::string(error->Message()) : failure.what();
     end();
     throw;
   }
@@ -182,7 +183,7 @@ AnswerHead HttpClient::State::RunHop(Hop& hop, ExchangeRecord& record) {
     hop.settled = true;
     return head;
   }
-  if (head.status != 204) hop.answer = reader.ReadBody(head);
+  hop.answer = reader.ReadBody(head);
   ExchangeJournal::KeepBody(record, hop.answer);
   EndExchange(head, hop.version);
   hop.settled = true;
@@ -204,12 +205,9 @@ void HttpClient::State::Connect(const Url& target) {
 
 AnswerHead HttpClient::State::ReadHead(const std::string& host) {
   AnswerHead head;
-  // Interim answers are part of the answer's head: a peer that sends nothing else would
-  // otherwise keep the call going for ever.
-  std::size_t interim = 0;
+  HeaderBudget budget;
   do {
-    if (interim++ == kMaxHeaderLines) throw Error(kHeaderTooLarge);
-    head = reader.ReadHead();
+    head = reader.ReadHead(budget);
     if (!cookies) cookies.emplace();
     std::chrono::sys_seconds now = Now();
     for (const Header& header : head.headers) {
@@ -223,7 +221,7 @@ AnswerHead HttpClient::State::ReadHead(const std::string& host) {
 }
 
 std::string HttpClient::State::Discard(const AnswerHead& head) {
-  if (head.status == 204 || reader.Ended()) return {};
+  if (!HasBody(head.status) || reader.Ended()) return {};
   connection.SetWait(limits.discard_wait);
   std::string body;
   try {

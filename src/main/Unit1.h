@@ -17,7 +17,7 @@
 #include "http/http_client.h"
 #include "main/list_box.h"
 #include "main/static_text.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 class TForm1 : public QWidget {
  public:

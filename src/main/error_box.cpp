@@ -20,4 +20,6 @@ void ShowErrorBox(const std::string& message) {
   box.exec();
 }
 
+void ShowError(const std::exception& error) { ShowErrorBox(error.what()); }
+
 }  // namespace vkprobe::ui

@@ -3,6 +3,7 @@
 // reach it through their own single wrapper.
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace vkprobe::ui {
@@ -14,5 +15,8 @@ std::string ErrorBoxText(const std::string& message);
 // Shows the box (error icon, "OK", captioned with the application title) owned by the active
 // window, modal to the whole application, and returns when it is closed.
 void ShowErrorBox(const std::string& message);
+
+// The box for a caught error: the one path from every catch to the screen.
+void ShowError(const std::exception& error);
 
 }  // namespace vkprobe::ui

@@ -3,9 +3,9 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#include "error.h"
 #include "login/Unit2.h"
 #include "main/error_box.h"
-#include "main/settings_file.h"
 
 namespace vkprobe::ui {
 
@@ -13,14 +13,13 @@ void PrepareProcess() {
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 }
 
-std::optional<Settings> LoadSettings() {
-  const std::string path = SettingsFilePath();
-  CheckedSettings checked = CheckSettings(ReadSettings(path), path);
-  if (!checked.error.empty()) {
-    ShowErrorBox(checked.error);
+std::optional<Settings> StartupSettings() {
+  try {
+    return vkprobe::LoadSettings();
+  } catch (const Error& error) {
+    ShowError(error);
     return std::nullopt;
   }
-  return std::move(checked.settings);
 }
 
 std::unique_ptr<TForm1> CreateForms(const Settings& settings) {

@@ -1,12 +1,12 @@
 // The steps of start-up that main() runs in order: process switches before the application
-// object exists, the settings (a bad one is explained in the error box), then the two windows.
+// object exists, the settings (bad ones are listed in the error box), then the two windows.
 #pragma once
 
 #include <memory>
 #include <optional>
 
 #include "main/Unit1.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace vkprobe::ui {
 
@@ -17,9 +17,10 @@ namespace vkprobe::ui {
 // context the engine needs the first time it is shown.
 void PrepareProcess();
 
-// The settings from the file and the environment; when one is missing or malformed the error
-// box says which and where to put it, and the result is empty.
-std::optional<Settings> LoadSettings();
+// The settings from the file and the environment (vkprobe::LoadSettings); when any is missing
+// or malformed, the error box shows the one message that lists them all, and the result is
+// empty.
+std::optional<Settings> StartupSettings();
 
 // Creates Form1 and the hidden Form2 (owned by Form1) and returns the owner of both.
 std::unique_ptr<TForm1> CreateForms(const Settings& settings);

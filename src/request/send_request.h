@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "http/http_client.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 namespace vkprobe::request {
 

@@ -190,6 +190,28 @@ const Hostile kCases[] = {
                       "Content-Length: 10\r\n\r\n\0nul\0\xff\xfe\xc3(\0"s),
      .result = "\0nul\0\xff\xfe\xc3(\0"s,
      .next_cookie = "good=1"},
+    // A 1xx, 204 or 304 has no body whatever it says; waiting for one would run out the wait.
+    {.name = "a 304 that announces a body",
+     .script =
+         Answer(Reply("HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n").Stall(kForever)),
+     .error = "HTTP/1.1 304 Not Modified"},
+    {.name = "a 101 that announces a body",
+     .script = Answer(
+         Reply("HTTP/1.1 101 Switching Protocols\r\nContent-Length: 10\r\n\r\n").Stall(kForever)),
+     .error = "HTTP/1.1 101 Switching Protocols"},
+    {.name = "a 204 that announces a body",
+     .script =
+         Answer(Reply("HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n").Stall(kForever)),
+     .result = ""},
+    {.name = "a status line cut short by the close",
+     .script = Answer(Reply("HTTP/1.1 20").Close()),
+     .error = "Connection Closed Gracefully."},
+    {.name = "empty lines before the status line",
+     .script = Answer("\r\n\n\r\n\r\n"s + kOk),
+     .result = "ok"},
+    {.name = "a NUL in a failing status line",
+     .script = Answer("HTTP/1.1 500 a\0b\r\nContent-Length: 0\r\n\r\n"s),
+     .error = "HTTP/1.1 500 a\0b"s},
     {.name = "NUL bytes in a chunked body",
      .script = Answer(kChunked + "3\r\n\0\0\0\r\n2\r\n\0\xff\r\n0\r\n\r\n"s),
      .result = "\0\0\0\0\xff"s},
@@ -211,7 +233,7 @@ TEST_P(HostilePeerTest, EndsAsStatedAndTheNextCallWorks) {
   try {
     result = client.GetPage(first.Url("/"));
   } catch (const Error& e) {
-    error = e.what();
+    error = e.Message();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, kCallLimit);
   EXPECT_EQ(error, c.error);

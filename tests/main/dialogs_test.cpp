@@ -82,9 +82,10 @@ TEST(ErrorBoxTest, ShownForAnErrorEscapingAHandler) {
             (std::vector<QString>{u"Socket Error # 10061\r\nConnection refused."_s, u"vector."_s}));
 }
 
-// Start-up with a malformed secret: the box explains it without showing the value, and no
-// settings come back, so main() ends with a failure status.
-TEST(StartupTest, ABadSettingIsExplainedInTheErrorBox) {
+// Start-up with a malformed secret and two addresses missing: one box lists all three
+// problems, each with where to fix it, without showing the value, and no settings come back,
+// so main() ends with a failure status.
+TEST(StartupTest, BadSettingsAreListedInOneErrorBox) {
   QTemporaryDir config_home;
   setenv("XDG_CONFIG_HOME", config_home.path().toLocal8Bit().constData(), 1);
   setenv("VKPROBE_APP_SECRET", "T3stS3cr3t+", 1);
@@ -92,16 +93,22 @@ TEST(StartupTest, ABadSettingIsExplainedInTheErrorBox) {
   ModalScript script;
   script.Then(AcceptMessageBox(&text));
   std::optional<Settings> settings;
-  script.Run([&] { settings = LoadSettings(); });
+  script.Run([&] { settings = StartupSettings(); });
   unsetenv("VKPROBE_APP_SECRET");
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_FALSE(settings);
-  EXPECT_TRUE(
-      text.startsWith(u"The setting AppSecret in the environment variable "
-                      u"VKPROBE_APP_SECRET is malformed."_s));
-  EXPECT_TRUE(text.contains(config_home.path() + u"/vkprobe/vkprobe.conf"_s));
-  EXPECT_TRUE(text.endsWith(u"VKPROBE_APP_SECRET."_s));
-  EXPECT_FALSE(text.contains(u"T3stS3cr3t"_s));
+  EXPECT_EQ(script.Extra(), 0);
+  const QString file = config_home.path() + u"/vkprobe/vkprobe.conf"_s;
+  EXPECT_EQ(text,
+            u"The setting AppSecret in the environment variable VKPROBE_APP_SECRET is "
+            u"malformed. It must be exactly 10 ASCII letters or digits; put "
+            u"AppSecret=... in %1 or set the environment variable VKPROBE_APP_SECRET.\n"
+            u"The setting SiteRoot is missing. It must be http://host or "
+            u"http://host:port, without a trailing /; put SiteRoot=... in %1 or set "
+            u"the environment variable VKPROBE_SITE_ROOT.\n"
+            u"The setting ApiEndpoint is missing. It must be an http:// address whose "
+            u"path ends in /api.php; put ApiEndpoint=... in %1 or set the environment "
+            u"variable VKPROBE_API_ENDPOINT."_s.arg(file));
 }
 
 TEST(MnemonicTest, AmpersandUnderlinesTheNextCharacterAndHides) {

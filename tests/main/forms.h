@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "main/Unit1.h"
-#include "settings.h"
+#include "settings/settings.h"
 
 #include <ostream>
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "settings.h"
+#include "settings/settings.h"
 
-namespace vkprobe::ui {
+namespace vkprobe::settings {
 
 // A setting's key in the file and its environment variable.
 struct SettingName {
@@ -29,14 +29,10 @@ struct FoundSettings {
   std::optional<FoundValue> app_id, app_secret, site_root, api_endpoint;
 };
 
-struct CheckedSettings {
-  Settings settings;
-  std::string error;  // empty when every setting is valid
-};
+// The settings when all are valid; a missing AppId takes the default 270415. Otherwise throws
+// vkprobe::Error with one line per bad setting, in the order AppId, AppSecret, SiteRoot,
+// ApiEndpoint, each saying what it must look like and where to put it (`file_path` or its
+// variable). An https:// address is refused as such: the program speaks no TLS.
+Settings CheckSettings(const FoundSettings& found, const std::string& file_path);
 
-// `file_path` is named in the error, which says what the first bad setting must look like
-// and where to put it; it never repeats a value (the secret least of all). A missing AppId
-// takes the default 270415.
-CheckedSettings CheckSettings(const FoundSettings& found, const std::string& file_path);
-
-}  // namespace vkprobe::ui
+}  // namespace vkprobe::settings

@@ -1,15 +1,20 @@
-#include "main/settings_check.h"
+#include "settings/settings_check.h"
 
 #include <algorithm>
 #include <string_view>
 
-namespace vkprobe::ui {
+#include "error.h"
+
+namespace vkprobe::settings {
 
 namespace {
 
 constexpr char kDefaultAppId[] = "270415";
 constexpr char kScheme[] = "http://";
+constexpr char kTlsScheme[] = "https://";
 constexpr char kApiPath[] = "/api.php";
+// Every problem but the last ends in a full stop here; the error box adds the last one.
+constexpr char kProblemSeparator[] = ".\n";
 constexpr size_t kSecretLength = 10;
 constexpr int kMaxPort = 65535;
 
@@ -57,14 +62,15 @@ struct Rule {
   SettingName name;
   const char* form;
   bool (*valid)(std::string_view);
+  bool address;  // an https:// value gets its own explanation
 };
 
-constexpr Rule kAppId{kAppIdName, "decimal digits", IsDigits};
-constexpr Rule kAppSecret{kAppSecretName, "exactly 10 ASCII letters or digits", IsAppSecret};
+constexpr Rule kAppId{kAppIdName, "decimal digits", IsDigits, false};
+constexpr Rule kAppSecret{kAppSecretName, "exactly 10 ASCII letters or digits", IsAppSecret, false};
 constexpr Rule kSiteRoot{kSiteRootName, "http://host or http://host:port, without a trailing /",
-                         IsSiteRoot};
+                         IsSiteRoot, true};
 constexpr Rule kApiEndpoint{kApiEndpointName, "an http:// address whose path ends in /api.php",
-                            IsApiEndpoint};
+                            IsApiEndpoint, true};
 
 // Takes the setting into `out` when valid; otherwise returns what is wrong and how to fix it.
 std::string Check(const Rule& rule, const std::optional<FoundValue>& found,
@@ -74,30 +80,39 @@ std::string Check(const Rule& rule, const std::optional<FoundValue>& found,
   const std::string fix = " It must be " + std::string(rule.form) + "; put " + key + "=... in " +
                           file_path + " or set the environment variable " + variable;
   if (!found) return "The setting " + key + " is missing." + fix;
-  if (!rule.valid(found->value)) {
-    const std::string where =
-        found->from_environment ? "the environment variable " + variable : file_path;
-    return "The setting " + key + " in " + where + " is malformed." + fix;
+  if (rule.valid(found->value)) {
+    out = found->value;
+    return {};
   }
-  out = found->value;
-  return {};
+  const std::string where =
+      found->from_environment ? "the environment variable " + variable : file_path;
+  if (rule.address && found->value.starts_with(kTlsScheme)) {
+    return "The setting " + key + " in " + where +
+           " is an https:// address, but only http:// is supported: the program speaks no TLS." +
+           fix;
+  }
+  return "The setting " + key + " in " + where + " is malformed." + fix;
 }
 
 }  // namespace
 
-CheckedSettings CheckSettings(const FoundSettings& found, const std::string& file_path) {
+Settings CheckSettings(const FoundSettings& found, const std::string& file_path) {
   Settings s;
   const std::optional<FoundValue> app_id = found.app_id ? found.app_id : FoundValue{kDefaultAppId};
-  const std::string errors[] = {
+  const std::string problems[] = {
       Check(kAppId, app_id, file_path, s.app_id),
       Check(kAppSecret, found.app_secret, file_path, s.app_secret),
       Check(kSiteRoot, found.site_root, file_path, s.site_root),
       Check(kApiEndpoint, found.api_endpoint, file_path, s.api_endpoint),
   };
-  for (const std::string& error : errors) {
-    if (!error.empty()) return {{}, error};
+  std::string message;
+  for (const std::string& problem : problems) {
+    if (problem.empty()) continue;
+    if (!message.empty()) message += kProblemSeparator;
+    message += problem;
   }
-  return {s, {}};
+  if (!message.empty()) throw Error(message);
+  return s;
 }
 
-}  // namespace vkprobe::ui
+}  // namespace vkprobe::settings

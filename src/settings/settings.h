@@ -1,0 +1,25 @@
+// The service settings the program runs with, read once at start-up from the INI file
+// $XDG_CONFIG_HOME/vkprobe/vkprobe.conf (~/.config/vkprobe/vkprobe.conf when that variable is
+// unset), each key overridden by its environment variable. Plain C++: the window and the
+// command line share it.
+#pragma once
+
+#include <string>
+
+namespace vkprobe {
+
+struct Settings {
+  std::string app_id;        // decimal digits; the application's id on the service
+  std::string app_secret;    // mixed into every signature, never shown or sent
+  std::string site_root;     // "http://host[:port]", no trailing "/"
+  std::string api_endpoint;  // "http://host[:port]/.../api.php"
+};
+
+// The keys AppId, AppSecret, SiteRoot and ApiEndpoint, each replaced by VKPROBE_APP_ID,
+// VKPROBE_APP_SECRET, VKPROBE_SITE_ROOT or VKPROBE_API_ENDPOINT when that variable is set (even
+// to the empty text); AppId defaults to 270415. Throws vkprobe::Error naming every missing or
+// malformed setting at once, one per line, each with where to fix it; the message never
+// repeats a value, the secret least of all.
+Settings LoadSettings();
+
+}  // namespace vkprobe
