@@ -1,5 +1,8 @@
 #include "main/Unit1.h"
 
+#include <QMenu>
+#include <QShortcut>
+
 #include "login/Unit2.h"
 #include "login/session_capture.h"
 #include "main/input_dialog.h"
@@ -75,6 +78,19 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
   connect(ListBox1, &vkprobe::ui::ListBox::DoubleClicked, this, &TForm1::ListBox1DblClick);
+
+  exchange_window_ = new vkprobe::exchange::ExchangeWindow(IdHTTP1.Journal(), this);
+  exchange_window_->setFont(vkprobe::ui::WindowFont());
+  const QKeySequence exchange_key(Qt::CTRL | Qt::Key_L);
+  connect(new QShortcut(exchange_key, this), &QShortcut::activated, this, &TForm1::ShowExchange);
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo1, &QWidget::customContextMenuRequested, this, [this, exchange_key](QPoint at) {
+    QMenu* menu = Memo1->createStandardContextMenu(at);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Обмен с сервером"), exchange_key, this, &TForm1::ShowExchange);
+    menu->popup(Memo1->viewport()->mapToGlobal(at));
+  });
 }
 
 void TForm1::Button1Click() {
@@ -86,7 +102,10 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   const std::string answer = vkprobe::request::SendSignedRequest(
-      IdHTTP1, settings_, FSessionId, UserId, ListBox1->Items(), vkprobe::ui::ShowMessage);
+      IdHTTP1, settings_, FSessionId, UserId, ListBox1->Items(), vkprobe::ui::ShowMessage,
+      [this](const vkprobe::request::SignatureInput& signature) {
+        exchange_window_->SignedPost(signature);
+      });
   vkprobe::ui::SetMemoText(*Memo1, answer);
   IdHTTP1.Disconnect();
 }
@@ -106,6 +125,8 @@ void TForm1::Button4Click() {
   const int index = ListBox1->ItemIndex();
   if (index >= 0) ListBox1->Delete(index);
 }
+
+void TForm1::ShowExchange() { exchange_window_->Open(); }
 
 void TForm1::ReadUserId() {
   Form2->hide();

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <string>
 
+#include "exchange/exchange_window.h"
 #include "http/http_client.h"
 #include "main/list_box.h"
 #include "main/static_text.h"
@@ -45,6 +46,10 @@ class TForm1 : public QWidget {
   void ListBox1DblClick();
   void Button4Click();
 
+  // Shows the exchange window (Ctrl+L, or the last item of Memo1's context menu).
+  void ShowExchange();
+  vkprobe::exchange::ExchangeWindow& Exchange() { return *exchange_window_; }
+
   // After a captured login: hides the login window, fetches the home page with the session
   // cookie, cuts the user id out of it and shows user id and session id in Label2.
   void ReadUserId();
@@ -54,6 +59,7 @@ class TForm1 : public QWidget {
 
   const vkprobe::Settings settings_;
   std::string FSessionId;
+  vkprobe::exchange::ExchangeWindow* exchange_window_;
 };
 
 // The main window, created first at start-up.
