@@ -12,7 +12,8 @@ namespace vkprobe::exchange {
 namespace {
 
 QString Escaped(char16_t c) {
-  return QStringLiteral("\\x%1").arg(static_cast<int>(c), 2, 16, QLatin1Char('0')).toUpper();
+  return QStringLiteral("\\x") +
+         QStringLiteral("%1").arg(static_cast<int>(c), 2, 16, QLatin1Char('0')).toUpper();
 }
 
 }  // namespace
