@@ -63,7 +63,7 @@ ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_win
   signature_text = BytesView();
   body_as_received = new QCheckBox(QStringLiteral("Как получено, без форматирования"));
 
-  auto* body_page = new QWidget;
+  body_page = new QWidget;
   auto* body_layout = new QVBoxLayout(body_page);
   body_layout->addWidget(body_as_received);
   body_layout->addWidget(body_text);
@@ -97,6 +97,9 @@ ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_win
     details_stale_ = true;
     if (isVisible()) ShowSelected();
   });
+  connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    if (body_stale_ && tabs->currentWidget() == body_page) ShowBody();
+  });
   connect(body_as_received, &QCheckBox::toggled, this, &ExchangeWindow::ShowBody);
   connect(copy_curl, &QPushButton::clicked, this, &ExchangeWindow::CopyCurl);
 
@@ -106,6 +109,13 @@ ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_win
   }
   journal_.OnHopEnded([this](const http::ExchangeRecord& record) { HopEnded(record); });
   ShowSelected();
+}
+
+ExchangeWindow::~ExchangeWindow() {
+  journal_.OnHopEnded(nullptr);
+  // The views emit while the base class deletes them, when nothing of this class is left.
+  hop_list->disconnect(this);
+  tabs->disconnect(this);
 }
 
 void ExchangeWindow::Open() {
@@ -173,7 +183,8 @@ void ExchangeWindow::ShowSelected() {
     head += QStringLiteral("\nОшибка: ") + BytesAsText(record->error);
   }
   answer_head_text->setPlainText(head);
-  ShowBody();
+  body_stale_ = true;
+  if (tabs->currentWidget() == body_page) ShowBody();
   const auto signature = signatures_.find(record->serial);
   if (signature == signatures_.end()) {
     signature_text->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
@@ -183,6 +194,7 @@ void ExchangeWindow::ShowSelected() {
 }
 
 void ExchangeWindow::ShowBody() {
+  body_stale_ = false;
   const http::ExchangeRecord* record = Selected();
   if (!record) return;
   QString body =

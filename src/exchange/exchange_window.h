@@ -24,8 +24,9 @@ namespace vkprobe::exchange {
 
 class ExchangeWindow : public QWidget {
  public:
-  // Takes over the journal's hop listener; `journal` outlives the window.
+  // Takes over the journal's hop listener until the window goes; `journal` outlives it.
   ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_window);
+  ~ExchangeWindow() override;
 
   // Shows the window in front, at the newest hop.
   void Open();
@@ -38,6 +39,7 @@ class ExchangeWindow : public QWidget {
   QTabWidget* tabs;
   QPlainTextEdit* request_text;
   QPlainTextEdit* answer_head_text;
+  QWidget* body_page;
   QCheckBox* body_as_received;
   QPlainTextEdit* body_text;
   QPlainTextEdit* signature_text;
@@ -59,8 +61,9 @@ class ExchangeWindow : public QWidget {
   std::optional<request::SignatureInput> pending_signature_;
   // By hop serial, for the hops still in the journal.
   std::map<std::uint64_t, request::SignatureInput> signatures_;
-  // Filled in when the window is visible: a large body costs its layout only when it is seen.
+  // Filled in only when seen: a body of a mebibyte takes the text view a second or more.
   bool details_stale_ = true;
+  bool body_stale_ = true;
 };
 
 }  // namespace vkprobe::exchange

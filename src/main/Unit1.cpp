@@ -93,6 +93,10 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   });
 }
 
+// The exchange window reads IdHTTP1's journal, which goes with the members, before the
+// toolkit deletes the window as a child.
+TForm1::~TForm1() { delete exchange_window_; }
+
 void TForm1::Button1Click() {
   Form2->show();
   Form2->raise();

@@ -23,6 +23,7 @@
 class TForm1 : public QWidget {
  public:
   explicit TForm1(const vkprobe::Settings& settings);
+  ~TForm1() override;
 
   vkprobe::ui::StaticText* Label1;
   vkprobe::ui::StaticText* Label2;

@@ -140,6 +140,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   EXPECT_EQ(window_.request_text->toPlainText(), Shown(peer_.Request(2)));
   EXPECT_EQ(window_.answer_head_text->toPlainText(),
             Shown(plain.substr(0, plain.find("\r\n\r\n") + 4)));
+  window_.tabs->setCurrentWidget(window_.body_page);
   EXPECT_EQ(window_.body_text->toPlainText(), u"not json \\xFF"_s);
 
   // The first post: its JSON indented with the Cyrillic as letters, its signature laid open.
