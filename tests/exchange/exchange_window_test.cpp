@@ -93,9 +93,11 @@ class ExchangeWindowTest : public ::testing::Test {
 
 TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   EXPECT_FALSE(window_.isVisible());
-  QTest::keyClick(&form_, Qt::Key_L, Qt::ControlModifier);
+  form_.Memo1->setFocus();
+  QTest::keyClick(form_.Memo1, Qt::Key_L, Qt::ControlModifier);
   ASSERT_TRUE(window_.isVisible());
   EXPECT_EQ(window_.windowTitle(), u"Обмен с сервером"_s);
+  EXPECT_EQ(window_.font(), form_.font());
   EXPECT_EQ(window_.hop_list->topLevelItemCount(), 0);
 
   const std::string home = Ok("<script>var vk = {id: 1234567, lang: 0};</script>",
