@@ -79,8 +79,6 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
   connect(ListBox1, &vkprobe::ui::ListBox::DoubleClicked, this, &TForm1::ListBox1DblClick);
 
-  exchange_window_ = new vkprobe::exchange::ExchangeWindow(IdHTTP1.Journal(), this);
-  exchange_window_->setFont(vkprobe::ui::WindowFont());
   const QKeySequence exchange_key(Qt::CTRL | Qt::Key_L);
   connect(new QShortcut(exchange_key, this), &QShortcut::activated, this, &TForm1::ShowExchange);
   Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -108,7 +106,7 @@ void TForm1::Button2Click() {
   const std::string answer = vkprobe::request::SendSignedRequest(
       IdHTTP1, settings_, FSessionId, UserId, ListBox1->Items(), vkprobe::ui::ShowMessage,
       [this](const vkprobe::request::SignatureInput& signature) {
-        exchange_window_->SignedPost(signature);
+        Exchange().SignedPost(signature);
       });
   vkprobe::ui::SetMemoText(*Memo1, answer);
   IdHTTP1.Disconnect();
@@ -130,7 +128,15 @@ void TForm1::Button4Click() {
   if (index >= 0) ListBox1->Delete(index);
 }
 
-void TForm1::ShowExchange() { exchange_window_->Open(); }
+void TForm1::ShowExchange() { Exchange().Open(); }
+
+vkprobe::exchange::ExchangeWindow& TForm1::Exchange() {
+  if (!exchange_window_) {
+    exchange_window_ = new vkprobe::exchange::ExchangeWindow(IdHTTP1.Journal(), this);
+    exchange_window_->setFont(vkprobe::ui::WindowFont());
+  }
+  return *exchange_window_;
+}
 
 void TForm1::ReadUserId() {
   Form2->hide();

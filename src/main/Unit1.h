@@ -49,7 +49,9 @@ class TForm1 : public QWidget {
 
   // Shows the exchange window (Ctrl+L, or the last item of Memo1's context menu).
   void ShowExchange();
-  vkprobe::exchange::ExchangeWindow& Exchange() { return *exchange_window_; }
+  // Made at the first post or the first showing, so that start-up does not pay for it; it
+  // lists the hops that went before from the journal.
+  vkprobe::exchange::ExchangeWindow& Exchange();
 
   // After a captured login: hides the login window, fetches the home page with the session
   // cookie, cuts the user id out of it and shows user id and session id in Label2.
@@ -60,7 +62,7 @@ class TForm1 : public QWidget {
 
   const vkprobe::Settings settings_;
   std::string FSessionId;
-  vkprobe::exchange::ExchangeWindow* exchange_window_;
+  vkprobe::exchange::ExchangeWindow* exchange_window_ = nullptr;
 };
 
 // The main window, created first at start-up.

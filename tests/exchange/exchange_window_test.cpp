@@ -83,28 +83,32 @@ class ExchangeWindowTest : public ::testing::Test {
     EXPECT_EQ(script.Extra(), 0);
   }
 
-  void Select(int row) { window_.hop_list->setCurrentItem(window_.hop_list->topLevelItem(row)); }
+  void Select(int row) {
+    QTreeWidget* list = form_.Exchange().hop_list;
+    list->setCurrentItem(list->topLevelItem(row));
+  }
 
   vkprobe::test::ScriptedPeer peer_;
   Forms forms_{{"270415", kSecret, peer_.Url(""), peer_.Url("/api.php")}};
   TForm1& form_ = forms_.Main();
-  exchange::ExchangeWindow& window_ = form_.Exchange();
 };
 
 TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
-  EXPECT_FALSE(window_.isVisible());
-  form_.Memo1->setFocus();
-  QTest::keyClick(form_.Memo1, Qt::Key_L, Qt::ControlModifier);
-  ASSERT_TRUE(window_.isVisible());
-  EXPECT_EQ(window_.windowTitle(), u"Обмен с сервером"_s);
-  EXPECT_EQ(window_.font(), form_.font());
-  EXPECT_EQ(window_.hop_list->topLevelItemCount(), 0);
-
   const std::string home = Ok("<script>var vk = {id: 1234567, lang: 0};</script>",
                               "Set-Cookie: remixsid=" + kSession + "; path=/\r\n");
   peer_.Script(home);
   form_.ReadUserId();
   ASSERT_EQ(UserId, "1234567");
+
+  // Opened after the lookup, the window lists it.
+  form_.Memo1->setFocus();
+  QTest::keyClick(form_.Memo1, Qt::Key_L, Qt::ControlModifier);
+  exchange::ExchangeWindow& window = form_.Exchange();
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_EQ(window.windowTitle(), u"Обмен с сервером"_s);
+  EXPECT_EQ(window.font(), form_.font());
+  EXPECT_EQ(window.hop_list->topLevelItemCount(), 1);
+
   form_.ListBox1->Add("uids=1");
   form_.ListBox1->Add("method=getProfiles");
   const std::string profile =
@@ -118,7 +122,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   ASSERT_EQ(peer_.Requests().size(), 3u);
 
   // One row per hop, the newest selected and its bytes shown.
-  QTreeWidget& list = *window_.hop_list;
+  QTreeWidget& list = *window.hop_list;
   ASSERT_EQ(list.topLevelItemCount(), 3);
   const struct {
     QString method, url;
@@ -139,22 +143,22 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
     EXPECT_EQ(item.text(exchange::kSize), QString::number(rows[i].size));
   }
   EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
-  EXPECT_EQ(window_.request_text->toPlainText(), Shown(peer_.Request(2)));
-  EXPECT_EQ(window_.answer_head_text->toPlainText(),
+  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(2)));
+  EXPECT_EQ(window.answer_head_text->toPlainText(),
             Shown(plain.substr(0, plain.find("\r\n\r\n") + 4)));
-  window_.tabs->setCurrentWidget(window_.body_page);
-  EXPECT_EQ(window_.body_text->toPlainText(), u"not json \\xFF"_s);
+  window.tabs->setCurrentWidget(window.body_page);
+  EXPECT_EQ(window.body_text->toPlainText(), u"not json \\xFF"_s);
 
   // The first post: its JSON indented with the Cyrillic as letters, its signature laid open.
   Select(1);
-  EXPECT_EQ(window_.request_text->toPlainText(), Shown(peer_.Request(1)));
+  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(1)));
   EXPECT_TRUE(
-      window_.body_text->toPlainText().contains(u"\n            \"first_name\": \"Павел\",\n"_s));
+      window.body_text->toPlainText().contains(u"\n            \"first_name\": \"Павел\",\n"_s));
   const std::string sig =
       Md5Hex(std::string("1234567") + "api_id=270415method=getProfilessid=uids=1" + kSecret);
   ASSERT_TRUE(peer_.Request(1).ends_with("&sig=" + sig));
   EXPECT_EQ(
-      window_.signature_text->toPlainText(),
+      window.signature_text->toPlainText(),
       u"sig = MD5 от частей подряд, без разделителей:\n\n"
       u"user_id:\t1234567\n"
       u"строка 1:\tapi_id=270415\n"
@@ -165,19 +169,19 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
       u"Вход MD5:\t1234567 | api_id=270415 | method=getProfiles | sid= | uids=1 | ••••••••••\n"
       u"sig:\t"_s +
           QString::fromStdString(sig) + u"\n"_s);
-  window_.body_as_received->setChecked(true);
-  EXPECT_EQ(window_.body_text->toPlainText(),
+  window.body_as_received->setChecked(true);
+  EXPECT_EQ(window.body_text->toPlainText(),
             uR"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})"_s);
-  window_.body_as_received->setChecked(false);
+  window.body_as_received->setChecked(false);
 
   // The page request has no signature.
   Select(0);
-  EXPECT_EQ(window_.request_text->toPlainText(), Shown(peer_.Request(0)));
-  EXPECT_EQ(window_.signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(0)));
+  EXPECT_EQ(window.signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
 
   // Copy as curl: with the stored session cookie, and the real curl sends the same bytes.
   Select(1);
-  QTest::mouseClick(window_.copy_curl, Qt::LeftButton);
+  QTest::mouseClick(window.copy_curl, Qt::LeftButton);
   const QString command = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(command.contains(QString::fromStdString("remixsid=" + kSession)));
   peer_.Script(vkprobe::test::Reply(Ok("ok")).Close());
@@ -189,7 +193,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   EXPECT_EQ(peer_.Request(3), peer_.Request(1));
 
   // The answer box's context menu ends with the same way in.
-  window_.hide();
+  window.hide();
   const QPoint at(10, 10);
   QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
                                form_.Memo1->viewport()->mapToGlobal(at));
@@ -201,14 +205,14 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   EXPECT_EQ(last->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
   last->trigger();
   menu->close();
-  EXPECT_TRUE(window_.isVisible());
+  EXPECT_TRUE(window.isVisible());
 
   // The secret is in no text of the window, whichever hop is shown, nor in the command.
   const QString secret = QString::fromLatin1(kSecret);
   EXPECT_FALSE(command.contains(secret));
   for (int i = 0; i < 3; ++i) {
     Select(i);
-    for (const QString& text : TextsOf(window_)) EXPECT_FALSE(text.contains(secret)) << i;
+    for (const QString& text : TextsOf(window)) EXPECT_FALSE(text.contains(secret)) << i;
   }
 }
 
