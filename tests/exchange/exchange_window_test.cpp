@@ -1,7 +1,7 @@
 // The exchange window walked over a user id lookup and two posts against the scripted peer:
 // the list follows the newest hop, each hop shows its bytes, a post its signature laid open,
 // and the copied curl command, run by the real curl, sends the same bytes again. A made-up
-// secret shows nowhere.
+// secret shows nowhere. Also the rows of a journal that is full.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <QAbstractButton>
@@ -214,6 +214,30 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
     Select(i);
     for (const QString& text : TextsOf(window)) EXPECT_FALSE(text.contains(secret)) << i;
   }
+}
+
+// A full journal drops its oldest hop as a new one ends; the rows stay those of the hops.
+TEST(ExchangeWindow, RowsFollowAFullJournal) {
+  http::ExchangeJournal journal;
+  const auto hop = [&](int n) {
+    http::ExchangeRecord record = journal.Begin("GET", "http://h/" + std::to_string(n));
+    record.request = "GET /" + std::to_string(n) + " HTTP/1.1\r\n\r\n";
+    journal.End(std::move(record));
+  };
+  for (int n = 1; n < static_cast<int>(http::ExchangeJournal::kMaxHops); ++n) hop(n);
+  QWidget main;
+  exchange::ExchangeWindow window(journal, &main);
+  window.Open();
+  hop(200);
+  hop(201);
+
+  QTreeWidget& list = *window.hop_list;
+  ASSERT_EQ(list.topLevelItemCount(), 200);
+  EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/2"_s);
+  EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
+  EXPECT_EQ(window.request_text->toPlainText(), u"GET /201 HTTP/1.1\n\n"_s);
+  list.setCurrentItem(list.topLevelItem(0));
+  EXPECT_EQ(window.request_text->toPlainText(), u"GET /2 HTTP/1.1\n\n"_s);
 }
 
 }  // namespace
