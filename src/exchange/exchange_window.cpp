@@ -108,7 +108,6 @@ ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_win
     hop_list->setCurrentItem(hop_list->topLevelItem(hop_list->topLevelItemCount() - 1));
   }
   journal_.OnHopEnded([this](const http::ExchangeRecord& record) { HopEnded(record); });
-  ShowSelected();
 }
 
 ExchangeWindow::~ExchangeWindow() {

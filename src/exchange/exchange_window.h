@@ -2,9 +2,10 @@
 // last, and for the selected hop the request as sent, the answer head, the answer body, the
 // signature of an API post laid open (the secret masked), and "copy as curl".
 //
-// It reads the client's journal and follows it as hops end, moving to the newest. The main
-// window creates it hidden, sets its font and shows it on demand; it is transient for the
-// main window and typed as a dialog, so that the program keeps one taskbar entry.
+// It lists the hops already in the client's journal and follows it as hops end, moving to the
+// newest. The main window creates it hidden, sets its font and shows it on demand; it is
+// transient for the main window and typed as a dialog, so that the program keeps one taskbar
+// entry.
 #pragma once
 
 #include <QCheckBox>
@@ -28,7 +29,7 @@ class ExchangeWindow : public QWidget {
   ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_window);
   ~ExchangeWindow() override;
 
-  // Shows the window in front, at the newest hop.
+  // Shows the window in front.
   void Open();
 
   // The signature of the API post about to go out: its POST hops (a repeated post after a
