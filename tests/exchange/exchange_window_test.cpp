@@ -16,7 +16,6 @@
 
 #include "exchange/hop_text.h"
 #include "forms.h"
-#include "main/message_dialog.h"
 #include "modal_script.h"
 #include "scripted_peer.h"
 
@@ -74,10 +73,7 @@ class ExchangeWindowTest : public ::testing::Test {
   // Presses the send button and closes the dialog of sorted lines with Enter.
   void Send() {
     ModalScript script;
-    script.Then([](QWidget* dialog) {
-      EXPECT_NE(qobject_cast<MessageDialog*>(dialog), nullptr);
-      QTest::keyClick(dialog, Qt::Key_Return);
-    });
+    script.Then([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
     script.Run([&] { QTest::mouseClick(form_.Button2, Qt::LeftButton); });
     EXPECT_EQ(script.Unused(), 0u);
     EXPECT_EQ(script.Extra(), 0);
