@@ -1,5 +1,6 @@
 #include "main/Unit1.h"
 
+#include <QMenu>
 #include <QShortcut>
 
 #include "login/Unit2.h"
@@ -89,7 +90,22 @@ TForm1::TForm1(const vkprobe::Settings& settings)
           &QShortcut::activated, this, &TForm1::ListBox1DblClick);
   connect(NewShortcut(ListBox1, Qt::WidgetShortcut, {Qt::Key_Delete}), &QShortcut::activated, this,
           &TForm1::Button4Click);
+
+  const QKeySequence exchange_key(Qt::CTRL | Qt::Key_L);
+  connect(new QShortcut(exchange_key, this), &QShortcut::activated, this, &TForm1::ShowExchange);
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo1, &QWidget::customContextMenuRequested, this, [this, exchange_key](QPoint at) {
+    QMenu* menu = Memo1->createStandardContextMenu(at);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Обмен с сервером"), exchange_key, this, &TForm1::ShowExchange);
+    menu->popup(Memo1->viewport()->mapToGlobal(at));
+  });
 }
+
+// The exchange window reads IdHTTP1's journal, which goes with the members, before the
+// toolkit deletes the window as a child.
+TForm1::~TForm1() { delete exchange_window_; }
 
 void TForm1::Button1Click() {
   Form2->show();
@@ -100,7 +116,10 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   const std::string answer = vkprobe::request::SendSignedRequest(
-      IdHTTP1, settings_, FSessionId, UserId, ListBox1->Items(), vkprobe::ui::ShowMessage);
+      IdHTTP1, settings_, FSessionId, UserId, ListBox1->Items(), vkprobe::ui::ShowMessage,
+      [this](const vkprobe::request::SignatureInput& signature) {
+        Exchange().SignedPost(signature);
+      });
   vkprobe::ui::SetMemoText(*Memo1, answer);
   IdHTTP1.Disconnect();
 }
@@ -119,6 +138,16 @@ void TForm1::ListBox1DblClick() {
 void TForm1::Button4Click() {
   const int index = ListBox1->ItemIndex();
   if (index >= 0) ListBox1->Delete(index);
+}
+
+void TForm1::ShowExchange() { Exchange().Open(); }
+
+vkprobe::exchange::ExchangeWindow& TForm1::Exchange() {
+  if (!exchange_window_) {
+    exchange_window_ = new vkprobe::exchange::ExchangeWindow(IdHTTP1.Journal(), this);
+    exchange_window_->setFont(vkprobe::ui::WindowFont());
+  }
+  return *exchange_window_;
 }
 
 void TForm1::ReadUserId() {

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <string>
 
+#include "exchange/exchange_window.h"
 #include "http/http_client.h"
 #include "main/list_box.h"
 #include "main/static_text.h"
@@ -22,6 +23,7 @@
 class TForm1 : public QWidget {
  public:
   explicit TForm1(const vkprobe::Settings& settings);
+  ~TForm1() override;
 
   vkprobe::ui::StaticText* Label1;
   vkprobe::ui::StaticText* Label2;
@@ -45,6 +47,12 @@ class TForm1 : public QWidget {
   void ListBox1DblClick();
   void Button4Click();
 
+  // Shows the exchange window (Ctrl+L, or the last item of Memo1's context menu).
+  void ShowExchange();
+  // Made at the first post or the first showing, so that start-up does not pay for it; it
+  // lists the hops that went before from the journal.
+  vkprobe::exchange::ExchangeWindow& Exchange();
+
   // After a captured login: hides the login window, fetches the home page with the session
   // cookie, cuts the user id out of it and shows user id and session id in Label2.
   void ReadUserId();
@@ -54,6 +62,7 @@ class TForm1 : public QWidget {
 
   const vkprobe::Settings settings_;
   std::string FSessionId;
+  vkprobe::exchange::ExchangeWindow* exchange_window_ = nullptr;
 };
 
 // The main window, created first at start-up.

@@ -18,11 +18,13 @@ std::string LinesDialogText(const std::vector<std::string>& sorted_lines) {
 std::string SendSignedRequest(http::HttpClient& client, const Settings& settings,
                               const std::string& session_id, const std::string& user_id,
                               const std::vector<std::string>& user_lines,
-                              const std::function<void(const std::string&)>& show_lines) {
+                              const std::function<void(const std::string&)>& show_lines,
+                              const std::function<void(const SignatureInput&)>& signed_as) {
   client.CustomHeaders.Clear();
   client.CustomHeaders.SetText(SessionCookieLine(session_id));
   std::vector<std::string> lines = SortedLines(session_id, user_lines, settings.app_id);
   show_lines(LinesDialogText(lines));
+  if (signed_as) signed_as(LaySignatureOpen(lines, user_id, settings.app_secret));
   lines = SignedLines(std::move(lines), user_id, settings.app_secret);
   return text::Utf8ToAnsi(client.PostForm(settings.api_endpoint, lines));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "http/http_client.h"
+#include "request/signature_input.h"
 #include "settings/settings.h"
 
 namespace vkprobe::request {
@@ -18,11 +19,13 @@ std::string SessionCookieLine(const std::string& session_id);
 std::string LinesDialogText(const std::vector<std::string>& sorted_lines);
 
 // Runs one signed API call and returns the answer as 8-bit text. `show_lines` gets the
-// dialog text before signing and returns when the user has closed the dialog.
+// dialog text before signing and returns when the user has closed the dialog; `signed_as`,
+// when given, gets the signature laid open just before the post goes out.
 // Leaves the connection open: the caller disconnects once the answer is shown.
 std::string SendSignedRequest(http::HttpClient& client, const Settings& settings,
                               const std::string& session_id, const std::string& user_id,
                               const std::vector<std::string>& user_lines,
-                              const std::function<void(const std::string&)>& show_lines);
+                              const std::function<void(const std::string&)>& show_lines,
+                              const std::function<void(const SignatureInput&)>& signed_as = {});
 
 }  // namespace vkprobe::request

@@ -7,10 +7,12 @@ namespace vkprobe::text {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+// What DecodeOne yields for an ill-formed part: no character has this value.
+constexpr char32_t kIllFormed = 0x110000;
 
 // Decodes one character at `i`, advancing `i` past the bytes it used. An ill-formed
 // sequence stops at the first byte that cannot continue it (the Unicode "maximal
-// subpart" rule) and yields U+FFFD.
+// subpart" rule) and yields kIllFormed.
 char32_t DecodeOne(std::string_view s, size_t& i) {
   const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
   const uint8_t lead = byte(i++);
@@ -30,17 +32,22 @@ char32_t DecodeOne(std::string_view s, size_t& i) {
     if (lead == 0xF0) lo = 0x90;  // overlong
     if (lead == 0xF4) hi = 0x8F;  // beyond U+10FFFF
   } else {
-    return kReplacement;
+    return kIllFormed;
   }
   for (int k = 0; k < extra; ++k) {
-    if (i >= s.size()) return kReplacement;
+    if (i >= s.size()) return kIllFormed;
     const uint8_t b = byte(i);
-    if (b < lo || b > hi) return kReplacement;
+    if (b < lo || b > hi) return kIllFormed;
     lo = 0x80, hi = 0xBF;
     cp = (cp << 6) | (b & 0x3F);
     ++i;
   }
   return cp;
+}
+
+char32_t DecodeOrReplace(std::string_view s, size_t& i) {
+  const char32_t cp = DecodeOne(s, i);
+  return cp == kIllFormed ? kReplacement : cp;
 }
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
@@ -109,14 +116,33 @@ std::string Utf16ToAnsi(std::u16string_view text) {
 std::u16string AnsiToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendUtf16(out, DecodeOne(text, i));
+  for (size_t i = 0; i < text.size();) AppendUtf16(out, DecodeOrReplace(text, i));
   return out;
 }
 
 std::string Utf8ToAnsi(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendUtf8(out, DecodeOne(text, i));
+  for (size_t i = 0; i < text.size();) AppendUtf8(out, DecodeOrReplace(text, i));
+  return out;
+}
+
+std::string Utf8ToAnsiShowingBadBytes(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t from = i;
+    const char32_t cp = DecodeOne(text, i);
+    if (cp != kIllFormed) {
+      AppendUtf8(out, cp);
+      continue;
+    }
+    for (size_t k = from; k < i; ++k) {
+      const auto byte = static_cast<uint8_t>(text[k]);
+      out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
   return out;
 }
 

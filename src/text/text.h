@@ -27,6 +27,10 @@ std::string Utf16ToAnsi(std::u16string_view text);
 // character and never the whole text. A byte-order mark stays a character.
 std::string Utf8ToAnsi(std::string_view text);
 
+// The same for showing bytes as they came: every byte of an ill-formed part is written as
+// "\xNN" (upper-case hexadecimal) in place of U+FFFD, so that none is lost from view.
+std::string Utf8ToAnsiShowingBadBytes(std::string_view text);
+
 // 8-bit text to UTF-16, for handing to the toolkit; invalid bytes become U+FFFD.
 std::u16string AnsiToUtf16(std::string_view text);
 

@@ -1,0 +1,214 @@
+#include "exchange/exchange_window.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "exchange/hop_text.h"
+#include "http/curl_command.h"
+
+namespace vkprobe::exchange {
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 540;
+
+QString SignatureText(const request::SignatureInput& signature) {
+  QString text = QStringLiteral("sig = MD5 от частей подряд, без разделителей:\n\n");
+  const std::size_t last = signature.parts.size() - 1;
+  for (std::size_t i = 0; i < signature.parts.size(); ++i) {
+    QString label = QStringLiteral("строка %1").arg(i);
+    if (i == 0) label = QStringLiteral("user_id");
+    if (i == last) label = QStringLiteral("секрет");
+    text += label + QStringLiteral(":\t") + BytesAsText(signature.parts[i]) + u'\n';
+  }
+  text += QStringLiteral("\nВход MD5:\t") + BytesAsText(request::DigestInputText(signature));
+  text += QStringLiteral("\nsig:\t") + BytesAsText(signature.sig) + u'\n';
+  return text;
+}
+
+QPlainTextEdit* BytesView() {
+  auto* view = new QPlainTextEdit;
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  return view;
+}
+
+}  // namespace
+
+ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_window)
+    : QWidget(main_window, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      journal_(journal) {
+  setWindowTitle(QStringLiteral("Обмен с сервером"));
+  resize(kWidth, kHeight);
+
+  hop_list = new QTreeWidget;
+  hop_list->setColumnCount(kColumnCount);
+  hop_list->setHeaderLabels(ColumnTitles());
+  hop_list->setRootIsDecorated(false);
+  hop_list->setUniformRowHeights(true);
+  hop_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  hop_list->header()->setStretchLastSection(false);
+  hop_list->header()->setSectionResizeMode(kUrl, QHeaderView::Stretch);
+
+  request_text = BytesView();
+  answer_head_text = BytesView();
+  body_text = BytesView();
+  signature_text = BytesView();
+  body_as_received = new QCheckBox(QStringLiteral("Как получено, без форматирования"));
+
+  body_page = new QWidget;
+  auto* body_layout = new QVBoxLayout(body_page);
+  body_layout->addWidget(body_as_received);
+  body_layout->addWidget(body_text);
+
+  tabs = new QTabWidget;
+  tabs->addTab(request_text, QStringLiteral("Запрос"));
+  tabs->addTab(answer_head_text, QStringLiteral("Заголовки ответа"));
+  tabs->addTab(body_page, QStringLiteral("Тело ответа"));
+  tabs->addTab(signature_text, QStringLiteral("Подпись"));
+
+  copy_curl = new QPushButton(QStringLiteral("Копировать как curl"));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(copy_curl);
+
+  auto* details = new QWidget;
+  auto* details_layout = new QVBoxLayout(details);
+  details_layout->setContentsMargins(0, 0, 0, 0);
+  details_layout->addWidget(tabs);
+  details_layout->addLayout(buttons);
+
+  auto* splitter = new QSplitter(Qt::Vertical);
+  splitter->addWidget(hop_list);
+  splitter->addWidget(details);
+  splitter->setStretchFactor(1, 2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Запросы к серверу и ответы, последний внизу:")));
+  layout->addWidget(splitter);
+
+  connect(hop_list, &QTreeWidget::currentItemChanged, this, [this] {
+    details_stale_ = true;
+    if (isVisible()) ShowSelected();
+  });
+  connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    if (body_stale_ && tabs->currentWidget() == body_page) ShowBody();
+  });
+  connect(body_as_received, &QCheckBox::toggled, this, &ExchangeWindow::ShowBody);
+  connect(copy_curl, &QPushButton::clicked, this, &ExchangeWindow::CopyCurl);
+
+  for (const http::ExchangeRecord& record : journal_.Hops()) AddRow(record);
+  if (hop_list->topLevelItemCount() > 0) {
+    hop_list->setCurrentItem(hop_list->topLevelItem(hop_list->topLevelItemCount() - 1));
+  }
+  journal_.OnHopEnded([this](const http::ExchangeRecord& record) { HopEnded(record); });
+}
+
+ExchangeWindow::~ExchangeWindow() {
+  journal_.OnHopEnded(nullptr);
+  // The views emit while the base class deletes them, when nothing of this class is left.
+  hop_list->disconnect(this);
+  tabs->disconnect(this);
+}
+
+void ExchangeWindow::Open() {
+  show();
+  raise();
+  activateWindow();
+}
+
+void ExchangeWindow::SignedPost(request::SignatureInput signature) {
+  pending_signature_ = std::move(signature);
+}
+
+void ExchangeWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (details_stale_) ShowSelected();
+}
+
+void ExchangeWindow::AddRow(const http::ExchangeRecord& record) {
+  auto* item = new QTreeWidgetItem(RowOf(record));
+  for (const int column : {kStatus, kDuration, kSize}) {
+    item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  if (!record.error.empty()) item->setToolTip(kStatus, BytesAsText(record.error));
+  hop_list->addTopLevelItem(item);
+}
+
+void ExchangeWindow::HopEnded(const http::ExchangeRecord& record) {
+  if (record.method == "POST" && pending_signature_) {
+    signatures_.emplace(record.serial, *pending_signature_);
+  } else if (record.method != "POST") {
+    pending_signature_.reset();
+  }
+  std::erase_if(signatures_,
+                [&](const auto& entry) { return entry.first < journal_.Hops().front().serial; });
+  // The journal has dropped its oldest hop when it was full; the rows follow it.
+  if (hop_list->topLevelItemCount() == static_cast<int>(http::ExchangeJournal::kMaxHops)) {
+    delete hop_list->takeTopLevelItem(0);
+  }
+  AddRow(record);
+  QTreeWidgetItem* newest = hop_list->topLevelItem(hop_list->topLevelItemCount() - 1);
+  hop_list->setCurrentItem(newest);
+  hop_list->scrollToItem(newest);
+}
+
+const http::ExchangeRecord* ExchangeWindow::Selected() const {
+  const int row = hop_list->indexOfTopLevelItem(hop_list->currentItem());
+  if (row < 0 || row >= static_cast<int>(journal_.Hops().size())) return nullptr;
+  return &journal_.Hops()[static_cast<std::size_t>(row)];
+}
+
+void ExchangeWindow::ShowSelected() {
+  details_stale_ = false;
+  const http::ExchangeRecord* record = Selected();
+  copy_curl->setEnabled(record != nullptr);
+  if (!record) {
+    request_text->clear();
+    answer_head_text->clear();
+    body_text->clear();
+    signature_text->clear();
+    return;
+  }
+  request_text->setPlainText(BytesAsText(record->request));
+  QString head = BytesAsText(record->answer_head);
+  if (!record->error.empty()) {
+    head += QStringLiteral("\nОшибка: ") + BytesAsText(record->error);
+  }
+  answer_head_text->setPlainText(head);
+  body_stale_ = true;
+  if (tabs->currentWidget() == body_page) ShowBody();
+  const auto signature = signatures_.find(record->serial);
+  if (signature == signatures_.end()) {
+    signature_text->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
+  } else {
+    signature_text->setPlainText(SignatureText(signature->second));
+  }
+}
+
+void ExchangeWindow::ShowBody() {
+  body_stale_ = false;
+  const http::ExchangeRecord* record = Selected();
+  if (!record) return;
+  QString body =
+      body_as_received->isChecked() ? BytesAsText(record->body) : BodyAsText(record->body);
+  if (record->body_cut) {
+    body += QStringLiteral("\n[Тело ответа длиннее: сохранены первые %1 байт]")
+                .arg(record->body.size());
+  }
+  body_text->setPlainText(body);
+}
+
+void ExchangeWindow::CopyCurl() {
+  const http::ExchangeRecord* record = Selected();
+  if (!record) return;
+  QGuiApplication::clipboard()->setText(FromAnsi(http::CurlCommand(record->url, record->request)));
+}
+
+}  // namespace vkprobe::exchange

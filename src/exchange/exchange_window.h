@@ -1,0 +1,70 @@
+// The exchange window "Обмен с сервером": every hop the HTTP client put on the wire, newest
+// last, and for the selected hop the request as sent, the answer head, the answer body, the
+// signature of an API post laid open (the secret masked), and "copy as curl".
+//
+// It lists the hops already in the client's journal and follows it as hops end, moving to the
+// newest. The main window creates it hidden, sets its font and shows it on demand; it is
+// transient for the main window and typed as a dialog, so that the program keeps one taskbar
+// entry.
+#pragma once
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "http/exchange_journal.h"
+#include "request/signature_input.h"
+
+namespace vkprobe::exchange {
+
+class ExchangeWindow : public QWidget {
+ public:
+  // Takes over the journal's hop listener until the window goes; `journal` outlives it.
+  ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_window);
+  ~ExchangeWindow() override;
+
+  // Shows the window in front.
+  void Open();
+
+  // The signature of the API post about to go out: its POST hops (a repeated post after a
+  // redirect included) show it, up to the first GET hop.
+  void SignedPost(request::SignatureInput signature);
+
+  QTreeWidget* hop_list;
+  QTabWidget* tabs;
+  QPlainTextEdit* request_text;
+  QPlainTextEdit* answer_head_text;
+  QWidget* body_page;
+  QCheckBox* body_as_received;
+  QPlainTextEdit* body_text;
+  QPlainTextEdit* signature_text;
+  QPushButton* copy_curl;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void AddRow(const http::ExchangeRecord& record);
+  void HopEnded(const http::ExchangeRecord& record);
+  // The journal's record behind the current row, or null when there is none.
+  const http::ExchangeRecord* Selected() const;
+  void ShowSelected();
+  void ShowBody();
+  void CopyCurl();
+
+  http::ExchangeJournal& journal_;
+  std::optional<request::SignatureInput> pending_signature_;
+  // By hop serial, for the hops still in the journal.
+  std::map<std::uint64_t, request::SignatureInput> signatures_;
+  // Filled in only when seen: a body of a mebibyte takes the text view a second or more.
+  bool details_stale_ = true;
+  bool body_stale_ = true;
+};
+
+}  // namespace vkprobe::exchange

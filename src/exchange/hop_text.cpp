@@ -1,0 +1,91 @@
+#include "exchange/hop_text.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QLocale>
+#include <string>
+
+#include "text/text.h"
+
+namespace vkprobe::exchange {
+
+namespace {
+
+QString Escaped(char16_t c) {
+  return QStringLiteral("\\x") +
+         QStringLiteral("%1").arg(static_cast<int>(c), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+QString FromAnsi(const std::string& text) {
+  // Copied as they are: QString::fromUtf16 would drop a leading byte-order mark.
+  const std::u16string utf16 = text::AnsiToUtf16(text);
+  return QString(reinterpret_cast<const QChar*>(utf16.data()),
+                 static_cast<qsizetype>(utf16.size()));
+}
+
+QString BytesAsText(std::string_view bytes) {
+  const QString decoded = FromAnsi(text::Utf8ToAnsiShowingBadBytes(bytes));
+  QString shown;
+  shown.reserve(decoded.size());
+  for (qsizetype i = 0; i < decoded.size(); ++i) {
+    const char16_t c = decoded[i].unicode();
+    if (c == u'\r' && i + 1 < decoded.size() && decoded[i + 1] == u'\n') continue;
+    if ((c < 0x20 && c != u'\n' && c != u'\t') || c == 0x7F) {
+      shown += Escaped(c);
+    } else {
+      shown += QChar(c);
+    }
+  }
+  return shown;
+}
+
+QString BodyAsText(std::string_view body) {
+  QJsonParseError error;
+  const QJsonDocument json =
+      QJsonDocument::fromJson(QByteArray(body.data(), static_cast<qsizetype>(body.size())), &error);
+  if (error.error != QJsonParseError::NoError) return BytesAsText(body);
+  return QString::fromUtf8(json.toJson(QJsonDocument::Indented));
+}
+
+QString FinalStatus(std::string_view answer_head) {
+  // Each answer block ends with an empty line; the last status line is the final answer's.
+  std::string_view head = answer_head;
+  if (head.ends_with("\r\n\r\n")) head.remove_suffix(4);
+  const std::size_t block = head.rfind("\r\n\r\n");
+  std::string_view status_line = block == std::string_view::npos ? head : head.substr(block + 4);
+  status_line = status_line.substr(0, status_line.find("\r\n"));
+  const std::size_t space = status_line.find(' ');
+  if (space == std::string_view::npos) return {};
+  const std::string_view code =
+      status_line.substr(space + 1, status_line.find(' ', space + 1) - space - 1);
+  return BytesAsText(code);
+}
+
+QStringList ColumnTitles() {
+  return {QStringLiteral("Время"),
+          QStringLiteral("Метод"),
+          QStringLiteral("Адрес"),
+          QStringLiteral("Статус"),
+          QStringLiteral("Длительность, мс"),
+          QStringLiteral("Размер, байт")};
+}
+
+QStringList RowOf(const http::ExchangeRecord& record) {
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  QStringList row(kColumnCount);
+  const auto since_epoch =
+      std::chrono::duration_cast<std::chrono::milliseconds>(record.started.time_since_epoch());
+  row[kTime] =
+      QDateTime::fromMSecsSinceEpoch(since_epoch.count()).toString(QStringLiteral("HH:mm:ss.zzz"));
+  row[kMethod] = BytesAsText(record.method);
+  row[kUrl] = BytesAsText(record.url);
+  const QString status = FinalStatus(record.answer_head);
+  row[kStatus] = status.isEmpty() && !record.error.empty() ? QStringLiteral("ошибка") : status;
+  row[kDuration] = russian.toString(static_cast<double>(record.duration.count()) / 1000.0, 'f', 1);
+  row[kSize] = QString::number(record.bytes_received);
+  return row;
+}
+
+}  // namespace vkprobe::exchange

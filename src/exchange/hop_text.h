@@ -1,0 +1,32 @@
+// What the exchange window shows of one hop, as text: bytes as they came (ill-formed UTF-8
+// and control characters visible as "\xNN"), an answer body that is JSON indented with its
+// characters unescaped, and the row of the hop list.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <string_view>
+
+#include "http/exchange_journal.h"
+
+namespace vkprobe::exchange {
+
+// 8-bit text for the toolkit, as it stands (a leading byte-order mark included).
+QString FromAnsi(const std::string& text);
+
+// Line breaks (CR LF or LF) stay line breaks; tab stays a tab.
+QString BytesAsText(std::string_view bytes);
+
+// JSON indented through QJsonDocument, which orders an object's keys by name and keeps one of
+// equal keys; anything that is not JSON as BytesAsText.
+QString BodyAsText(std::string_view body);
+
+// The status code of the last status line in `answer_head` (after interim answers), or empty.
+QString FinalStatus(std::string_view answer_head);
+
+enum Column { kTime, kMethod, kUrl, kStatus, kDuration, kSize, kColumnCount };
+QStringList ColumnTitles();
+QStringList RowOf(const http::ExchangeRecord& record);
+
+}  // namespace vkprobe::exchange

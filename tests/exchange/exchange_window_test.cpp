@@ -1,0 +1,240 @@
+// The exchange window walked over a user id lookup and two posts against the scripted peer:
+// the list follows the newest hop, each hop shows its bytes, a post its signature laid open,
+// and the copied curl command, run by the real curl, sends the same bytes again. A made-up
+// secret shows nowhere. Also the rows of a journal that is full.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "exchange/hop_text.h"
+#include "forms.h"
+#include "modal_script.h"
+#include "scripted_peer.h"
+
+namespace vkprobe::ui::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr char kSecret[] = "Qz7Rw2Lk9X";
+const std::string kSession(64, 'f');
+
+std::string Md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) hex += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
+  return hex;
+}
+
+std::string Ok(const std::string& body, const std::string& headers = "") {
+  return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+// Request bytes as the window shows them: CR LF as a line break.
+QString Shown(const std::string& bytes) {
+  return QString::fromUtf8(bytes).replace(u"\r\n"_s, u"\n"_s);
+}
+
+// Every text a widget of `window` shows, the list's cells and tips included.
+QStringList TextsOf(QWidget& window) {
+  QStringList texts = {window.windowTitle()};
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) texts << edit->toPlainText();
+    if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+      for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+    }
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+      for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        for (int c = 0; c < tree->columnCount(); ++c) {
+          texts << tree->topLevelItem(i)->text(c) << tree->topLevelItem(i)->toolTip(c);
+        }
+      }
+    }
+  }
+  return texts;
+}
+
+class ExchangeWindowTest : public ::testing::Test {
+ protected:
+  // Presses the send button and closes the dialog of sorted lines with Enter.
+  void Send() {
+    ModalScript script;
+    script.Then([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+    script.Run([&] { QTest::mouseClick(form_.Button2, Qt::LeftButton); });
+    EXPECT_EQ(script.Unused(), 0u);
+    EXPECT_EQ(script.Extra(), 0);
+  }
+
+  void Select(int row) {
+    QTreeWidget* list = form_.Exchange().hop_list;
+    list->setCurrentItem(list->topLevelItem(row));
+  }
+
+  vkprobe::test::ScriptedPeer peer_;
+  Forms forms_{{"270415", kSecret, peer_.Url(""), peer_.Url("/api.php")}};
+  TForm1& form_ = forms_.Main();
+};
+
+TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
+  const std::string home = Ok("<script>var vk = {id: 1234567, lang: 0};</script>",
+                              "Set-Cookie: remixsid=" + kSession + "; path=/\r\n");
+  peer_.Script(home);
+  form_.ReadUserId();
+  ASSERT_EQ(UserId, "1234567");
+
+  // Opened after the lookup, the window lists it.
+  form_.Memo1->setFocus();
+  QTest::keyClick(form_.Memo1, Qt::Key_L, Qt::ControlModifier);
+  exchange::ExchangeWindow& window = form_.Exchange();
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_EQ(window.windowTitle(), u"Обмен с сервером"_s);
+  EXPECT_EQ(window.font(), form_.font());
+  EXPECT_EQ(window.hop_list->topLevelItemCount(), 1);
+
+  form_.ListBox1->Add("uids=1");
+  form_.ListBox1->Add("method=getProfiles");
+  const std::string profile =
+      Ok(R"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})");
+  peer_.Script(profile);
+  Send();
+  form_.ListBox1->Add("text=a b");
+  const std::string plain = Ok("not json \xFF");
+  peer_.Script(plain);
+  Send();
+  ASSERT_EQ(peer_.Requests().size(), 3u);
+
+  // One row per hop, the newest selected and its bytes shown.
+  QTreeWidget& list = *window.hop_list;
+  ASSERT_EQ(list.topLevelItemCount(), 3);
+  const struct {
+    QString method, url;
+    std::size_t size;
+  } rows[] = {{u"GET"_s, QString::fromStdString(peer_.Url("/")), home.size()},
+              {u"POST"_s, QString::fromStdString(peer_.Url("/api.php")), profile.size()},
+              {u"POST"_s, QString::fromStdString(peer_.Url("/api.php")), plain.size()}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QTreeWidgetItem& item = *list.topLevelItem(i);
+    EXPECT_TRUE(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"_s)
+                    .match(item.text(exchange::kTime))
+                    .hasMatch());
+    EXPECT_EQ(item.text(exchange::kMethod), rows[i].method);
+    EXPECT_EQ(item.text(exchange::kUrl), rows[i].url);
+    EXPECT_EQ(item.text(exchange::kStatus), u"200"_s);
+    EXPECT_FALSE(item.text(exchange::kDuration).isEmpty());
+    EXPECT_EQ(item.text(exchange::kSize), QString::number(rows[i].size));
+  }
+  EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
+  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(2)));
+  EXPECT_EQ(window.answer_head_text->toPlainText(),
+            Shown(plain.substr(0, plain.find("\r\n\r\n") + 4)));
+  window.tabs->setCurrentWidget(window.body_page);
+  EXPECT_EQ(window.body_text->toPlainText(), u"not json \\xFF"_s);
+
+  // The first post: its JSON indented with the Cyrillic as letters, its signature laid open.
+  Select(1);
+  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(1)));
+  EXPECT_TRUE(
+      window.body_text->toPlainText().contains(u"\n            \"first_name\": \"Павел\",\n"_s));
+  const std::string sig =
+      Md5Hex(std::string("1234567") + "api_id=270415method=getProfilessid=uids=1" + kSecret);
+  ASSERT_TRUE(peer_.Request(1).ends_with("&sig=" + sig));
+  EXPECT_EQ(
+      window.signature_text->toPlainText(),
+      u"sig = MD5 от частей подряд, без разделителей:\n\n"
+      u"user_id:\t1234567\n"
+      u"строка 1:\tapi_id=270415\n"
+      u"строка 2:\tmethod=getProfiles\n"
+      u"строка 3:\tsid=\n"
+      u"строка 4:\tuids=1\n"
+      u"секрет:\t••••••••••\n\n"
+      u"Вход MD5:\t1234567 | api_id=270415 | method=getProfiles | sid= | uids=1 | ••••••••••\n"
+      u"sig:\t"_s +
+          QString::fromStdString(sig) + u"\n"_s);
+  window.body_as_received->setChecked(true);
+  EXPECT_EQ(window.body_text->toPlainText(),
+            uR"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})"_s);
+  window.body_as_received->setChecked(false);
+
+  // The page request has no signature.
+  Select(0);
+  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(0)));
+  EXPECT_EQ(window.signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+
+  // Copy as curl: with the stored session cookie, and the real curl sends the same bytes.
+  Select(1);
+  QTest::mouseClick(window.copy_curl, Qt::LeftButton);
+  const QString command = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(command.contains(QString::fromStdString("remixsid=" + kSession)));
+  peer_.Script(vkprobe::test::Reply(Ok("ok")).Close());
+  QProcess curl;
+  curl.start(u"bash"_s, {u"-c"_s, command + u" --silent --output /dev/null"_s});
+  ASSERT_TRUE(curl.waitForFinished(10000));
+  EXPECT_EQ(curl.exitCode(), 0) << curl.readAllStandardError().toStdString();
+  ASSERT_TRUE(peer_.WaitForRequests(4));
+  EXPECT_EQ(peer_.Request(3), peer_.Request(1));
+
+  // The answer box's context menu ends with the same way in.
+  window.hide();
+  const QPoint at(10, 10);
+  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
+                               form_.Memo1->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(form_.Memo1->viewport(), &menu_event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QAction* last = menu->actions().back();
+  EXPECT_EQ(last->text(), u"Обмен с сервером"_s);
+  EXPECT_EQ(last->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+  last->trigger();
+  menu->close();
+  EXPECT_TRUE(window.isVisible());
+
+  // The secret is in no text of the window, whichever hop is shown, nor in the command.
+  const QString secret = QString::fromLatin1(kSecret);
+  EXPECT_FALSE(command.contains(secret));
+  for (int i = 0; i < 3; ++i) {
+    Select(i);
+    for (const QString& text : TextsOf(window)) EXPECT_FALSE(text.contains(secret)) << i;
+  }
+}
+
+// A full journal drops its oldest hop as a new one ends; the rows stay those of the hops.
+TEST(ExchangeWindow, RowsFollowAFullJournal) {
+  http::ExchangeJournal journal;
+  const auto hop = [&](int n) {
+    http::ExchangeRecord record = journal.Begin("GET", "http://h/" + std::to_string(n));
+    record.request = "GET /" + std::to_string(n) + " HTTP/1.1\r\n\r\n";
+    journal.End(std::move(record));
+  };
+  for (int n = 1; n < static_cast<int>(http::ExchangeJournal::kMaxHops); ++n) hop(n);
+  QWidget main;
+  exchange::ExchangeWindow window(journal, &main);
+  window.Open();
+  hop(200);
+  hop(201);
+
+  QTreeWidget& list = *window.hop_list;
+  ASSERT_EQ(list.topLevelItemCount(), 200);
+  EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/2"_s);
+  EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
+  EXPECT_EQ(window.request_text->toPlainText(), u"GET /201 HTTP/1.1\n\n"_s);
+  list.setCurrentItem(list.topLevelItem(0));
+  EXPECT_EQ(window.request_text->toPlainText(), u"GET /2 HTTP/1.1\n\n"_s);
+}
+
+}  // namespace
+}  // namespace vkprobe::ui::test

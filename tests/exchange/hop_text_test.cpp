@@ -1,0 +1,52 @@
+// What the exchange window makes of a hop's bytes: nothing is lost from view, JSON is indented
+// with its escaped characters shown, and the final status counts.
+#include "exchange/hop_text.h"
+
+#include <gtest/gtest.h>
+
+namespace vkprobe::exchange {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+TEST(HopText, BytesStayVisible) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    QString shown;
+  } cases[] = {
+      {"cyrillic", "Привет", u"Привет"_s},
+      {"invalid byte",
+       "a\xFF"
+       "b",
+       u"a\\xFFb"_s},
+      {"each byte of an ill-formed part", "\xE0\x80!", u"\\xE0\\x80!"_s},
+      {"cut-short sequence", "end \xD0", u"end \\xD0"_s},
+      {"four-byte character", "\xF0\x9F\x98\x80", u"😀"_s},
+      {"line breaks", "a\r\nb\nc\rd", u"a\nb\nc\\x0Dd"_s},
+      {"controls", std::string("t\tn\0u\x7F", 6), u"t\tn\\x00u\\x7F"_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BytesAsText(c.bytes), c.shown);
+  }
+}
+
+TEST(HopText, JsonIndentedAnythingElseAsBytes) {
+  EXPECT_EQ(BodyAsText(R"({"response":[{"name":"\u041f\u0430\u0432\u0435\u043b","uid":1}]})"),
+            u"{\n    \"response\": [\n        {\n            \"name\": \"Павел\",\n"
+            u"            \"uid\": 1\n        }\n    ]\n}\n"_s);
+  EXPECT_EQ(BodyAsText(R"({"response":[1,)"), u"{\"response\":[1,"_s);
+  EXPECT_EQ(BodyAsText("ok \xC3"), u"ok \\xC3"_s);
+  EXPECT_EQ(BodyAsText(""), u""_s);
+}
+
+TEST(HopText, FinalStatusIsTheLastAnswers) {
+  EXPECT_EQ(FinalStatus("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\nA: b\r\n\r\n"),
+            u"404"_s);
+  EXPECT_EQ(FinalStatus("HTTP/1.0 200\r\n\r\n"), u"200"_s);
+  EXPECT_EQ(FinalStatus(""), u""_s);
+}
+
+}  // namespace
+}  // namespace vkprobe::exchange
