@@ -32,7 +32,7 @@ USER = "blackbox@example.com"
 USER_ID = "7654321"
 FIRST_NAME = "Иван"
 PARAMETER = "method=getProfiles"
-WAIT_S = 30  # each step; the first start of the browser engine on a busy machine takes a few
+WAIT_S = 30  # per step: on a busy machine the browser engine's first start takes seconds
 
 # Where the controls of Form1 are, relative to its client area (their centres).
 BUTTON1 = (80, 20)  # "Логин вконтакте"
@@ -332,7 +332,7 @@ def start_sandbox(processes, path, work, secret, password):
 
 def desktop_environment(screen, home, runtime, secret, site_root):
     """What a desktop session hands a program it starts, and the program's own settings."""
-    env = {
+    return {
         "DISPLAY": screen.env["DISPLAY"],
         "HOME": home,
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -347,7 +347,6 @@ def desktop_environment(screen, home, runtime, secret, site_root):
         "VKPROBE_SITE_ROOT": site_root,
         "VKPROBE_API_ENDPOINT": site_root + "/api.php",
     }
-    return env
 
 
 def main():
