@@ -46,9 +46,10 @@ std::string Dir() {
   return exe.substr(0, exe.rfind('/'));
 }
 
-// Starts `argv` with its standard output on a pipe and its errors in the file `errors`;
-// returns the pid and the pipe's reading end.
-std::pair<pid_t, int> Spawn(std::vector<std::string> argv, const std::string& errors) {
+// Starts `argv` with its standard output on a pipe, its errors in the file `errors` and our
+// environment plus `extra` ("NAME=value" each); returns the pid and the pipe's reading end.
+std::pair<pid_t, int> Spawn(std::vector<std::string> argv, const std::string& errors,
+                            std::vector<std::string> extra = {}) {
   int out[2];
   if (pipe(out) != 0) std::exit(2);
   posix_spawn_file_actions_t actions;
@@ -61,8 +62,12 @@ std::pair<pid_t, int> Spawn(std::vector<std::string> argv, const std::string& er
   args.reserve(argv.size() + 1);
   for (std::string& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** variable = environ; *variable != nullptr; ++variable) env.push_back(*variable);
+  for (std::string& variable : extra) env.push_back(variable.data());
+  env.push_back(nullptr);
   pid_t pid;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
     std::fprintf(stderr, "login_bench: cannot start %s\n", args[0]);
     std::exit(2);
   }
@@ -78,16 +83,20 @@ std::string ReadLine(int fd) {
   return line;
 }
 
-// How the sandbox is handed its secret and its password.
-std::vector<std::string> SandboxSecrets() { return {"--secret", kSecret, "--password", kPassword}; }
+// How the sandbox is handed its secret and its password: arguments and environment.
+struct Handover {
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+};
+Handover SandboxSecrets() { return {{"--secret", kSecret, "--password", kPassword}, {}}; }
 
 // The sandbox on a free port; its log is dropped. Returns its pid and sets login_url.
 pid_t StartSandbox() {
   std::vector<std::string> argv = {
       LOGIN_BENCH_SANDBOX, "--port", "0", "--app-id", kAppId, "--user", "bench", "--user-id", "1"};
-  const std::vector<std::string> secrets = SandboxSecrets();
-  argv.insert(argv.end(), secrets.begin(), secrets.end());
-  const auto [pid, out] = Spawn(argv, "/dev/null");
+  Handover secrets = SandboxSecrets();
+  argv.insert(argv.end(), secrets.arguments.begin(), secrets.arguments.end());
+  const auto [pid, out] = Spawn(argv, "/dev/null", std::move(secrets.environment));
   const std::string line = ReadLine(out);
   close(out);
   const std::string prefix = "listening on ";
