@@ -173,8 +173,8 @@ void PrintMemoryRatio(const char* label, const std::vector<long>& vkprobe,
                       const std::vector<long>& minimal) {
   const double p = MedianMiB(vkprobe), m = MedianMiB(minimal);
   if (p == 0 || m == 0) return;
-  std::printf("%s: vkprobe %.1f MiB, one QWebEngineView %.1f MiB, ratio %.2fx (goal <= %.1fx)\n",
-              label, p, m, p / m, kGoal);
+  std::printf("%s ratio: %.2f (vkprobe %.1f MiB, one QWebEngineView %.1f MiB)\n", label, p / m, p,
+              m);
 }
 
 }  // namespace
@@ -197,10 +197,8 @@ int main(int argc, char** argv) {
 
   const int status =
       vkprobe::bench::RunBenchmarks(argc, argv, {}, [](const vkprobe::bench::MedianTimes& times) {
-        times.PrintRatio(
-            "login window press to first paint time ratio (vkprobe/QWebEngineView, "
-            "goal <= 1.2)",
-            "login_vkprobe", "login_minimal");
+        std::printf("login window, vkprobe / one QWebEngineView (goal <= %.1f each):\n", kGoal);
+        times.PrintRatio("press to first paint time ratio", "login_vkprobe", "login_minimal");
         PrintMemoryRatio("peak memory after the first paint", vkprobe_peaks.own_kb,
                          minimal_peaks.own_kb);
         PrintMemoryRatio("peak memory with the engine's processes", vkprobe_peaks.all_kb,
