@@ -86,7 +86,7 @@ class GuardedStream : public httplib::Stream {
     in_head_ = true;
   }
 
-  // True once a request ran into its budget or deadline: the rest of it was never read.
+  // True once a request could not be read whole (budget, deadline, timeout, end of stream).
   bool CutOff() const { return cut_off_; }
   bool HasBuffered() const { return begin_ < end_; }
 
@@ -131,18 +131,20 @@ class GuardedStream : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // Any failure here ends the connection: httplib answers the request it could not read, and
+  // what follows in the stream is the rest of that request, not a new one.
   bool Fill() {
     const auto left = deadline_ - Clock::now();
-    if (left <= Clock::duration::zero()) {
+    if (left <= Clock::duration::zero() ||
+        !Wait(sock_, POLLIN, std::min<Clock::duration>(read_timeout_, left))) {
       cut_off_ = true;
       return false;
     }
-    if (!Wait(sock_, POLLIN, std::min<Clock::duration>(read_timeout_, left))) {
-      if (Clock::now() >= deadline_) cut_off_ = true;
+    const ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+    if (n <= 0) {
+      cut_off_ = true;
       return false;
     }
-    const ssize_t n = ::recv(sock_, buffer_, sizeof buffer_, 0);
-    if (n <= 0) return false;
     begin_ = 0;
     end_ = static_cast<size_t>(n);
     return true;
@@ -192,7 +194,7 @@ void Refuse(int sock) {
 void Drain(int sock) {
   const auto until = Clock::now() + kLinger;
   char sink[kReadBufferSize];
-  while (Wait(sock, POLLIN, until - Clock::now())) {
+  while (Clock::now() < until && Wait(sock, POLLIN, until - Clock::now())) {
     if (::recv(sock, sink, sizeof sink, 0) <= 0) break;
   }
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -271,6 +271,19 @@ TEST(SandboxHostileClient, DripsHoldNobodyElseOffAndAreCutOffAtTheDeadline) {
   dripping = false;
   dripper.join();
   ExpectAnsweredPromptly(sandbox);
+}
+
+TEST(SandboxHostileClient, APauseMidRequestEndsTheConnectionInsteadOfStartingAnother) {
+  Sandbox sandbox;
+  {
+    Connection c(sandbox.Port());
+    ASSERT_TRUE(c.Send("GET / HTTP/1.1\r\nHost: x\r\n"));
+    // Past the read timeout (3 s); what comes then is the rest of this request, not a new one.
+    EXPECT_EQ(StatusLine(c.ReadAnswer(seconds(5))), "HTTP/1.1 400 Bad Request");
+    EXPECT_TRUE(c.PeerClosed());
+  }
+  ExpectAnsweredPromptly(sandbox);
+  EXPECT_EQ(sandbox.Log(), "GET / 400 -\nGET / 200 home page without a live session\n");
 }
 
 TEST(SandboxHostileClient, RefusesConnectionsBeyondTheCapAtOnceAndClosesIdleOnes) {
