@@ -1,11 +1,13 @@
 #include "options.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
+
+#include "text/number.h"
 
 namespace vkprobe::sandbox {
 
@@ -37,13 +39,13 @@ bool IsDigits(std::string_view s) {
 }
 
 int ParseNumber(std::string_view option, std::string_view value, int max) {
-  int n = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-  if (!IsDigits(value) || ec != std::errc() || end != value.data() + value.size() || n > max) {
+  std::uint64_t n = 0;
+  if (vkprobe::text::ReadDecimal(value, n, max) != vkprobe::text::NumberRead::kOk ||
+      !value.empty()) {
     throw std::invalid_argument(std::string(option) + " wants a number from 0 to " +
                                 std::to_string(max));
   }
-  return n;
+  return static_cast<int>(n);
 }
 
 std::string ReadValueFile(std::string_view option, const std::string& path) {
