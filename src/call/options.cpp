@@ -33,23 +33,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
     };
     if (name == "--params") {
       options.sources.push_back({true, take_value()});
-    } else if (name == "--sid") {
-      options.sid = take_value();
-    } else if (name == "--uid") {
-      options.uid = take_value();
-    } else if (!value && name == "--pretty") {
-      options.pretty = true;
-    } else if (!value && (name == "-v" || name == "--verbose")) {
-      options.verbose = true;
-    } else if (!value && name == "--dry-run") {
-      options.dry_run = true;
-    } else if (!value && name == "--curl") {
-      options.curl = true;
-    } else if (!value && (name == "-h" || name == "--help")) {
-      options.help = true;
-    } else {
-      throw Error("unknown option " + name + "; see vkprobe-call --help");
+      continue;
     }
+    if (name == "--sid" || name == "--uid") {
+      (name == "--sid" ? options.sid : options.uid) = take_value();
+      continue;
+    }
+    bool* flag = name == "--pretty"                    ? &options.pretty
+                 : name == "-v" || name == "--verbose" ? &options.verbose
+                 : name == "--dry-run"                 ? &options.dry_run
+                 : name == "--curl"                    ? &options.curl
+                 : name == "-h" || name == "--help"    ? &options.help
+                                                       : nullptr;
+    if (!flag) throw Error("unknown option " + name + "; see vkprobe-call --help");
+    if (value) throw Error("option " + name + " takes no value");
+    *flag = true;
   }
   if (options.dry_run && options.curl) {
     throw Error("--curl prints the request that was sent, and --dry-run sends none");

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "forms.h"
-#include "main/list_box.h"
 #include "modal_script.h"
 #include "run_process.h"
 #include "scripted_peer.h"
