@@ -48,6 +48,7 @@ const Shape kShapes[] = {
     {"crlf-lines", "8-byte lines ended by CR LF"},
     {"words", "words of 1 to 12 letters between spaces"},
     {"long-words", "words of 1000 letters between spaces"},
+    {"line-separators", "U+2028 line separators"},
 };
 
 struct Case {
@@ -71,6 +72,7 @@ const Case kCases[] = {
     {"crlf-lines", kLimitMib},
     {"words", kLimitMib},
     {"long-words", kLimitMib},
+    {"line-separators", kLimitMib},
     {"letter", kLimitMib, true},
     {"lf", kLimitMib, true},
 };
@@ -82,6 +84,11 @@ std::string Answer(const std::string& shape, size_t size) {
   if (shape == "lf") return std::string(size, '\n');
   if (shape == "crlf-lines") {
     while (text.size() + 8 <= size) text += "abcdef\r\n";
+    text.resize(size, 'x');
+    return text;
+  }
+  if (shape == "line-separators") {
+    while (text.size() + 3 <= size) text += "\u2028";
     text.resize(size, 'x');
     return text;
   }
