@@ -4,8 +4,8 @@
 // copy it, and the process's peak resident memory, the answer itself included.
 //
 // Each answer is shown in a process of its own, so that its peak is its own: run without
-// arguments, the program starts itself once per answer ("memo_bench SHAPE MIB") and prints
-// the table; run with a shape and a size, it measures that one answer.
+// arguments, the program starts itself once per answer ("memo_bench SHAPE MIB [replacing]")
+// and prints the table; run with a shape and a size, it measures that one answer.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,11 +47,16 @@ const Shape kShapes[] = {
     {"lf", "line feeds"},
     {"crlf-lines", "8-byte lines ended by CR LF"},
     {"words", "words of 1 to 12 letters between spaces"},
+    {"long-words", "words of 1000 letters between spaces"},
+    {"line-separators", "U+2028 line separators"},
 };
 
 struct Case {
   const char* shape;
   size_t mib;
+  // Shown over an answer that differs from it in its last byte alone: the box reads all of its
+  // text to tell them apart, and holds both for a moment.
+  bool replacing = false;
 };
 
 // The table of issue 10's freezes, then the other shapes at the client's body limit.
@@ -66,6 +71,10 @@ const Case kCases[] = {
     {"lf", kLimitMib},
     {"crlf-lines", kLimitMib},
     {"words", kLimitMib},
+    {"long-words", kLimitMib},
+    {"line-separators", kLimitMib},
+    {"letter", kLimitMib, true},
+    {"lf", kLimitMib, true},
 };
 
 std::string Answer(const std::string& shape, size_t size) {
@@ -76,6 +85,16 @@ std::string Answer(const std::string& shape, size_t size) {
   if (shape == "crlf-lines") {
     while (text.size() + 8 <= size) text += "abcdef\r\n";
     text.resize(size, 'x');
+    return text;
+  }
+  if (shape == "line-separators") {
+    while (text.size() + 3 <= size) text += "\u2028";
+    text.resize(size, 'x');
+    return text;
+  }
+  if (shape == "long-words") {
+    while (text.size() < size) text += std::string(1000, 'w') + ' ';
+    text.resize(size);
     return text;
   }
   if (shape == "words") {
@@ -122,7 +141,7 @@ class Paints : public QObject {
 
 // One answer in this process: prints "freeze_ms copy_ms peak_kb whole", whole being 1 when the
 // box holds the whole answer.
-int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib) {
+int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib, bool replacing) {
   QApplication app(argc, argv);
   QWidget window;
   window.setFont(vkprobe::ui::WindowFont());
@@ -136,6 +155,13 @@ int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib) {
   while (paints.count == 0 || settle.elapsed() < 300) app.processEvents();
 
   const std::string answer = Answer(shape, mib * kMiB);
+  if (replacing) {
+    std::string first = answer;
+    first.back() = '#';
+    vkprobe::ui::SetMemoText(*memo, first);
+    settle.restart();
+    while (settle.elapsed() < 300) app.processEvents();
+  }
   const int painted = paints.count;
   QElapsedTimer clock;
   clock.start();
@@ -187,8 +213,9 @@ Result RunChild(const Case& c) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   const std::string self = Self();
   const std::string mib = std::to_string(c.mib);
+  char replacing[] = "replacing";
   char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(c.shape),
-                  const_cast<char*>(mib.c_str()), nullptr};
+                  const_cast<char*>(mib.c_str()), c.replacing ? replacing : nullptr, nullptr};
   pid_t pid;
   if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) != 0) std::exit(2);
   close(out[1]);
@@ -219,12 +246,12 @@ const char* What(const std::string& shape) {
 int main(int argc, char** argv) {
   // Without a display the box paints offscreen, with the same raster engine.
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (argc == 3) {
+  if (argc == 3 || argc == 4) {
     if (What(argv[1]) == nullptr) {
       std::fprintf(stderr, "memo_bench: unknown shape %s\n", argv[1]);
       return 2;
     }
-    return MeasureOne(argc, argv, argv[1], std::strtoul(argv[2], nullptr, 10));
+    return MeasureOne(argc, argv, argv[1], std::strtoul(argv[2], nullptr, 10), argc == 4);
   }
   std::printf(
       "answer box: window frozen from SetMemoText to the next event, select all and copy, peak "
@@ -235,8 +262,9 @@ int main(int argc, char** argv) {
   bool all_whole = true;
   for (const Case& c : kCases) {
     const Result r = RunChild(c);
-    std::printf("%4zu MiB %-42s frozen %7.1f ms  copy %7.1f ms  peak %6.1f MiB  %s\n", c.mib,
-                What(c.shape), r.freeze_ms, r.copy_ms, r.peak_kb / 1024.0,
+    const std::string what = std::string(What(c.shape)) + (c.replacing ? ", replacing" : "");
+    std::printf("%4zu MiB %-50s frozen %7.1f ms  copy %7.1f ms  peak %6.1f MiB  %s\n", c.mib,
+                what.c_str(), r.freeze_ms, r.copy_ms, r.peak_kb / 1024.0,
                 r.whole ? "whole text" : "TEXT MISSING");
     std::fflush(stdout);
     all_whole = all_whole && r.whole;

@@ -50,14 +50,25 @@ size_t Cut(std::u16string_view line, size_t limit) {
   return QChar::isHighSurrogate(line[limit - 1]) ? limit - 1 : limit;
 }
 
+// Where the box's text reads the document otherwise than the document shows it, in order: the
+// cuts, blocks that end inside a line, and the answer's own line separators, which are
+// characters of the text, unlike those that join lines in a block.
+struct Marks {
+  std::vector<int> cuts;
+  std::vector<int> own_separators;
+};
+
 // `text`, whose CR, LF and CR LF start new lines, as the document's text: LF where a block
-// ends, a line separator where a line ends inside a block. The positions of the blocks that
-// end inside a line go to `soft`.
-QString InBlocks(std::u16string_view text, std::vector<int>& soft) {
+// ends, a line separator where a line ends inside a block.
+QString InBlocks(std::u16string_view text, Marks& marks) {
   QString blocks;
   const size_t cuts = text.size() / kPieceChars + 1;
   blocks.reserve(static_cast<qsizetype>(text.size()) + static_cast<qsizetype>(cuts));
   const auto append = [&](std::u16string_view part) {
+    for (size_t i = part.find(u'\u2028'); i != std::u16string_view::npos;
+         i = part.find(u'\u2028', i + 1)) {
+      marks.own_separators.push_back(static_cast<int>(blocks.size() + static_cast<qsizetype>(i)));
+    }
     blocks.append(QStringView(part.data(), static_cast<qsizetype>(part.size())));
   };
   size_t block_chars = 0;
@@ -80,7 +91,7 @@ QString InBlocks(std::u16string_view text, std::vector<int>& soft) {
     while (line.size() > kPieceChars) {
       const size_t cut = Cut(line, kPieceChars);
       append(line.substr(0, cut));
-      soft.push_back(static_cast<int>(blocks.size()));
+      marks.cuts.push_back(static_cast<int>(blocks.size()));
       blocks += u'\n';
       line.remove_prefix(cut);
       block_chars = 0;
@@ -93,25 +104,49 @@ QString InBlocks(std::u16string_view text, std::vector<int>& soft) {
   }
 }
 
-// The answer box: a plain text editor that knows which of its blocks end inside a line.
+// Whether `marks`, in order, holds `position`; `next` moves on with the positions asked.
+bool Marked(const std::vector<int>& marks, std::vector<int>::const_iterator& next, int position) {
+  while (next != marks.end() && *next < position) ++next;
+  return next != marks.end() && *next == position;
+}
+
+// Keeps `marks` on their characters `mark` as the user edits: an edit moves those after it
+// and takes those it removes.
+void Follow(std::vector<int>& marks, const QTextDocument& doc, QChar mark, int position,
+            int removed, int added) {
+  std::vector<int> kept;
+  kept.reserve(marks.size());
+  for (const int at : marks) {
+    if (at >= position + removed) {
+      kept.push_back(at + added - removed);
+    } else if (at < position || (removed == added && doc.characterAt(at) == mark)) {
+      kept.push_back(at);  // before the edit, or under a change of format alone
+    }
+  }
+  marks = std::move(kept);
+}
+
+// The answer box: a plain text editor that knows how its document differs from its text.
 class Memo : public QPlainTextEdit {
  public:
   explicit Memo(QWidget* parent) : QPlainTextEdit(parent) {
-    connect(document(), &QTextDocument::contentsChange, this, &Memo::Follow);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int at, int out, int in) {
+      Follow(marks_.cuts, *document(), QChar::ParagraphSeparator, at, out, in);
+      Follow(marks_.own_separators, *document(), QChar::LineSeparator, at, out, in);
+    });
   }
 
   // Shows `text`, whose CR, LF and CR LF start new lines.
   void Show(std::u16string_view text) {
-    std::vector<int> soft;
-    const QString blocks = InBlocks(text, soft);
+    Marks marks;
+    const QString blocks = InBlocks(text, marks);
     setWordWrapMode(LongestWord(text) >= kLongestWord ? QTextOption::WrapAnywhere
                                                       : QTextOption::WrapAtWordBoundaryOrAnywhere);
     setPlainText(blocks);
-    soft_breaks_ = std::move(soft);
+    marks_ = std::move(marks);
   }
 
-  // The positions, in order, of the block separators that continue a line rather than end it.
-  const std::vector<int>& SoftBreaks() const { return soft_breaks_; }
+  const Marks& TextMarks() const { return marks_; }
 
  protected:
   // Plain text alone, as the editor's own copy has it (every break as LF, a no-break space as a
@@ -120,14 +155,15 @@ class Memo : public QPlainTextEdit {
   QMimeData* createMimeDataFromSelection() const override {
     const QTextCursor selection = textCursor();
     const int start = selection.selectionStart();
-    auto soft = std::lower_bound(soft_breaks_.begin(), soft_breaks_.end(), start);
+    auto next_cut = std::lower_bound(marks_.cuts.cbegin(), marks_.cuts.cend(), start);
     QString text = selection.selectedText();
     qsizetype out = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
       const QChar c = text[i];
-      if (soft != soft_breaks_.end() && *soft == start + i) {
-        ++soft;
-      } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+      if (Marked(marks_.cuts, next_cut, static_cast<int>(start + i))) {
+        continue;
+      }
+      if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
         text[out++] = u'\n';
       } else {
         text[out++] = c == QChar::Nbsp ? QChar(u' ') : c;
@@ -140,51 +176,41 @@ class Memo : public QPlainTextEdit {
   }
 
  private:
-  // Keeps the soft breaks on their separators as the user edits: an edit moves those after it
-  // and takes those it removes.
-  void Follow(int position, int removed, int added) {
-    std::vector<int> kept;
-    kept.reserve(soft_breaks_.size());
-    for (const int at : soft_breaks_) {
-      if (at >= position + removed) {
-        kept.push_back(at + added - removed);
-      } else if (at < position ||
-                 (removed == added && document()->characterAt(at) == QChar::ParagraphSeparator)) {
-        kept.push_back(at);  // before the edit, or under a change of format alone
-      }
-    }
-    soft_breaks_ = std::move(kept);
-  }
-
-  std::vector<int> soft_breaks_;
+  Marks marks_;
 };
 
 // Hands the box's text to `take` as 8-bit pieces in order, each line break as CR LF; stops as
 // soon as `take` returns false. The raw text keeps every character as stored (toPlainText
-// would turn no-break spaces into spaces) and separates blocks by U+2029.
+// would turn no-break spaces into spaces), separates blocks by U+2029 and joins lines in a
+// block by U+2028.
 bool ForEachPiece(const QPlainTextEdit& memo, const std::function<bool(std::string_view)>& take) {
   const auto* box = dynamic_cast<const Memo*>(&memo);
-  const std::vector<int> none;
-  const std::vector<int>& soft = box ? box->SoftBreaks() : none;
-  auto next_soft = soft.begin();
+  const Marks none;
+  const Marks& marks = box ? box->TextMarks() : none;
+  auto next_cut = marks.cuts.cbegin();
+  auto next_own = marks.own_separators.cbegin();
   const QString raw = memo.document()->toRawText();
   const auto* chars = reinterpret_cast<const char16_t*>(raw.utf16());
   qsizetype start = 0;
   for (qsizetype i = 0; i <= raw.size(); ++i) {
     const bool at_end = i == raw.size();
-    const bool line_break =
-        !at_end && (raw[i] == QChar::ParagraphSeparator || raw[i] == QChar::LineSeparator);
+    const int position = static_cast<int>(i);
+    bool separator = false;
+    bool line_break = false;
+    if (!at_end && raw[i] == QChar::ParagraphSeparator) {
+      separator = true;
+      line_break = !Marked(marks.cuts, next_cut, position);
+    } else if (!at_end && raw[i] == QChar::LineSeparator) {
+      separator = line_break = !Marked(marks.own_separators, next_own, position);
+    }
     // Never between the two halves of a surrogate pair.
     const bool full = !at_end && i - start >= kConvertChars && !raw[i].isLowSurrogate();
-    if (!at_end && !line_break && !full) continue;
+    if (!at_end && !separator && !full) continue;
     if (i > start && !take(text::Utf16ToAnsi({chars + start, static_cast<size_t>(i - start)}))) {
       return false;
     }
-    start = line_break ? i + 1 : i;
-    if (!line_break) continue;
-    while (next_soft != soft.end() && *next_soft < i) ++next_soft;
-    if (next_soft != soft.end() && *next_soft == i) continue;
-    if (!take("\r\n")) return false;
+    start = separator ? i + 1 : i;
+    if (line_break && !take("\r\n")) return false;
   }
   return true;
 }

@@ -54,6 +54,7 @@ TEST_F(MemoTest, GivesBackEveryAnswerWhole) {
       {"every line break", "a\nb\rc\r\nd\n\r", "a\r\nb\r\nc\r\nd\r\n\r\n"},
       {"nothing after NUL", std::string("ab\0c\nd", 6), "ab"},
       {"no-break space", "a\u00A0b", "a\u00A0b"},
+      {"its own line separator", "a\u2028b\nc\u2028", "a\u2028b\r\nc\u2028"},
       {"one long line", long_line, long_line},
       {"compact JSON", Json(kLongLine), Json(kLongLine)},
       {"thousands of lines", many_lines, WithCrLf(many_lines)},
