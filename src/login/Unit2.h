@@ -1,8 +1,8 @@
 // The login window: hidden from start-up, shown by the main window's login button, closing it
-// only hides it (the page, its cookies and a load in progress survive). It is transient for
-// the main window and typed as a dialog so that window managers keep it off the taskbar (the
-// main window's entry stands for the program), yet it keeps its own frame: resizable, with
-// minimise and maximise buttons.
+// only hides it (the page, its cookies and a load in progress survive) and comes back where
+// the user left it. It is a window of its own, not transient for the main window, so that
+// either can be in front; resizable, with minimise and maximise buttons. Its being open does
+// not keep the program running once the main window is closed.
 //
 // Its browser, WebBrowser1, fills the window. It comes from the vkprobe_browser library,
 // loaded the first time the window is shown. Every finished load runs
@@ -17,8 +17,7 @@
 
 class TForm2 : public QWidget {
  public:
-  // `main_window` becomes its transient parent and owner.
-  explicit TForm2(QWidget* main_window);
+  TForm2();
 
   // Loads `url` (an 8-bit text) in the window's browser with a plain GET.
   void Navigate(const std::string& url);
@@ -34,6 +33,7 @@ class TForm2 : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void CaptureSession(const QVariant& cookie_text);

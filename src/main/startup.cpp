@@ -26,7 +26,13 @@ std::optional<Settings> LoadSettings() {
 std::unique_ptr<TForm1> CreateForms(const Settings& settings) {
   auto form1 = std::make_unique<TForm1>(settings);
   Form1 = form1.get();
-  Form2 = new TForm2(Form1);
+  Form2 = new TForm2();
+  // The login window is no child of the main window (that would keep it in front), yet goes
+  // with it.
+  QObject::connect(form1.get(), &QObject::destroyed, [] {
+    delete Form2;
+    Form2 = nullptr;
+  });
   return form1;
 }
 

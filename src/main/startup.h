@@ -21,7 +21,7 @@ void PrepareProcess();
 // box says which and where to put it, and the result is empty.
 std::optional<Settings> LoadSettings();
 
-// Creates Form1 and the hidden Form2 (owned by Form1) and returns the owner of both.
+// Creates Form1 and the hidden Form2, which goes when Form1 goes, and returns Form1.
 std::unique_ptr<TForm1> CreateForms(const Settings& settings);
 
 }  // namespace vkprobe::ui
