@@ -6,7 +6,8 @@
 //
 // Its browser, WebBrowser1, fills the window. It comes from the vkprobe_browser library,
 // loaded the first time the window is shown. Every finished load runs
-// WebBrowser1DocumentComplete, which captures the session once a page says "Login success".
+// WebBrowser1DocumentComplete, which captures the session once a page says "Login success"
+// and reports it upward by a signal; the window knows nothing of the main window.
 #pragma once
 
 #include <QWidget>
@@ -16,6 +17,8 @@
 #include "login/browser_view.h"
 
 class TForm2 : public QWidget {
+  Q_OBJECT
+
  public:
   TForm2();
 
@@ -23,13 +26,19 @@ class TForm2 : public QWidget {
   void Navigate(const std::string& url);
 
   // The browser's notification after every finished load, whether the window is visible or
-  // not: on the success page it stores the session id in the main window and hands over to
-  // its ReadUserId, or reports a failed login.
+  // not: on the success page it reports the session id it cut from the cookies through
+  // SessionCaptured, then, when the id is too short to be one, tells the user that the login
+  // failed and hides itself.
   void WebBrowser1DocumentComplete();
 
   // Null until the window has been shown. Being a member, it goes (page first, then its
   // profile) before the window's children, which may hold its view.
   std::unique_ptr<vkprobe::login::BrowserView> WebBrowser1;
+
+ signals:
+  // A session id cut from the success page's cookies, `accepted` when it is long enough to
+  // stand for a login; the receiver's errors end the capture and reach the error box.
+  void SessionCaptured(const std::string& session_id, bool accepted);
 
  protected:
   void showEvent(QShowEvent* event) override;

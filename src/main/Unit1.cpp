@@ -107,6 +107,13 @@ void TForm1::Button4Click() {
   if (index >= 0) ListBox1->Delete(index);
 }
 
+void TForm1::LoginSessionCaptured(const std::string& session_id, bool accepted) {
+  FSessionId = session_id;
+  if (!accepted) return;
+  Label2->setText(vkprobe::ui::ToQString("\n" + FSessionId));
+  ReadUserId();
+}
+
 void TForm1::ReadUserId() {
   Form2->hide();
   IdHTTP1.CustomHeaders.Clear();

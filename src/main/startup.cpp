@@ -27,6 +27,7 @@ std::unique_ptr<TForm1> CreateForms(const Settings& settings) {
   auto form1 = std::make_unique<TForm1>(settings);
   Form1 = form1.get();
   Form2 = new TForm2();
+  QObject::connect(Form2, &TForm2::SessionCaptured, Form1, &TForm1::LoginSessionCaptured);
   // The login window is no child of the main window (that would keep it in front), yet goes
   // with it.
   QObject::connect(form1.get(), &QObject::destroyed, [] {
