@@ -15,9 +15,9 @@
 #include <string>
 
 #include "http/http_client.h"
-#include "main/list_box.h"
-#include "main/static_text.h"
 #include "settings.h"
+#include "ui/list_box.h"
+#include "ui/static_text.h"
 
 class TForm1 : public QWidget {
  public:

@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <cstdlib>
 
-#include "main/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace vkprobe::ui {
 

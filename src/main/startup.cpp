@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "login/Unit2.h"
-#include "main/error_box.h"
 #include "main/settings_file.h"
+#include "ui/error_box.h"
 
 namespace vkprobe::ui {
 

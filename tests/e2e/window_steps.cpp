@@ -11,8 +11,8 @@
 
 #include "login/Unit2.h"
 #include "main/Unit1.h"
-#include "main/message_dialog.h"
 #include "sandbox_process.h"
+#include "ui/message_dialog.h"
 
 namespace vkprobe::e2e {
 

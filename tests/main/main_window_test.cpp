@@ -10,10 +10,10 @@
 #include "forms.h"
 #include "login/Unit2.h"
 #include "main/Unit1.h"
-#include "main/app_title.h"
-#include "main/message_dialog.h"
-#include "main/qt_text.h"
 #include "modal_script.h"
+#include "ui/app_title.h"
+#include "ui/message_dialog.h"
+#include "ui/qt_text.h"
 
 namespace vkprobe::ui::test {
 namespace {

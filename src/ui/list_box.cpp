@@ -1,11 +1,11 @@
-#include "main/list_box.h"
+#include "ui/list_box.h"
 
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include "error.h"
-#include "main/qt_text.h"
-#include "main/window_font.h"
+#include "ui/qt_text.h"
+#include "ui/window_font.h"
 
 namespace vkprobe::ui {
 

@@ -1,8 +1,8 @@
-#include "main/memo.h"
+#include "ui/memo.h"
 
 #include <QTextDocument>
 
-#include "main/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace vkprobe::ui {
 
