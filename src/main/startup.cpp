@@ -29,10 +29,12 @@ std::unique_ptr<TForm1> CreateForms(const Settings& settings) {
   Form2 = new TForm2();
   QObject::connect(Form2, &TForm2::SessionCaptured, Form1, &TForm1::LoginSessionCaptured);
   // The login window is no child of the main window (that would keep it in front), yet goes
-  // with it.
+  // with it; and the run's login state with them.
   QObject::connect(form1.get(), &QObject::destroyed, [] {
     delete Form2;
     Form2 = nullptr;
+    Form1 = nullptr;
+    UserId.clear();
   });
   return form1;
 }

@@ -21,7 +21,8 @@ void PrepareProcess();
 // box says which and where to put it, and the result is empty.
 std::optional<Settings> LoadSettings();
 
-// Creates Form1 and the hidden Form2, which goes when Form1 goes, and returns Form1.
+// Creates Form1 and the hidden Form2 and returns Form1. When Form1 goes, Form2 goes too, both
+// globals become null and UserId is emptied, as at the end of the program.
 std::unique_ptr<TForm1> CreateForms(const Settings& settings);
 
 }  // namespace vkprobe::ui

@@ -25,7 +25,6 @@ class LoginE2e : public ::testing::Test {
     const std::string site_root = sandbox_->SiteRoot().toStdString();
     form1_ = ui::CreateForms({kAppId, kSecret, site_root, site_root + "/api.php"});
     form1_->show();
-    UserId.clear();
   }
 
   void TearDown() override {
