@@ -10,7 +10,7 @@ target_compile_definitions(login_bench PRIVATE
   LOGIN_BENCH_SANDBOX="$<TARGET_FILE:vkprobe-sandbox>")
 
 add_executable(login_bench_vkprobe login_bench_vkprobe.cpp)
-target_link_libraries(login_bench_vkprobe PRIVATE vkprobe_ui login_bench_launch)
+target_link_libraries(login_bench_vkprobe PRIVATE vkprobe_main login_bench_launch)
 
 add_executable(login_bench_minimal login_bench_minimal.cpp)
 target_link_libraries(login_bench_minimal PRIVATE login_bench_launch Qt6::WebEngineWidgets)

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "main/memo.h"
-#include "main/window_font.h"
+#include "ui/memo.h"
+#include "ui/window_font.h"
 
 namespace {
 

@@ -5,7 +5,7 @@ target_compile_definitions(startup_bench PRIVATE STARTUP_BENCH_DRIVER)
 
 add_executable(startup_bench_vkprobe startup_bench.cpp)
 target_compile_definitions(startup_bench_vkprobe PRIVATE STARTUP_BENCH_VKPROBE)
-target_link_libraries(startup_bench_vkprobe PRIVATE vkprobe_ui)
+target_link_libraries(startup_bench_vkprobe PRIVATE vkprobe_main)
 
 add_executable(startup_bench_bare startup_bench.cpp)
 target_compile_definitions(startup_bench_bare PRIVATE STARTUP_BENCH_BARE)

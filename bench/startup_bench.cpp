@@ -3,7 +3,7 @@
 // (before any login), each the median of several runs, printed as ratios.
 //
 // One source, three programs (the role is a compile definition): the driver, which starts
-// the other two and measures; a launcher that starts the way main() does, from vkprobe_ui;
+// the other two and measures; a launcher that starts the way main() does, from vkprobe_main;
 // and the bare window, which links only Qt Widgets. A launcher writes "shown <peak kB>" to
 // standard output once its window has been painted, and quits.
 #include <cstdio>

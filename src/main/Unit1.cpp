@@ -5,12 +5,12 @@
 
 #include "login/Unit2.h"
 #include "login/session_capture.h"
-#include "main/input_dialog.h"
-#include "main/memo.h"
-#include "main/message_dialog.h"
-#include "main/qt_text.h"
-#include "main/window_font.h"
 #include "request/send_request.h"
+#include "ui/input_dialog.h"
+#include "ui/memo.h"
+#include "ui/message_dialog.h"
+#include "ui/qt_text.h"
+#include "ui/window_font.h"
 
 TForm1* Form1 = nullptr;
 std::string UserId;
@@ -148,6 +148,13 @@ vkprobe::exchange::ExchangeWindow& TForm1::Exchange() {
     exchange_window_->setFont(vkprobe::ui::WindowFont());
   }
   return *exchange_window_;
+}
+
+void TForm1::LoginSessionCaptured(const std::string& session_id, bool accepted) {
+  FSessionId = session_id;
+  if (!accepted) return;
+  Label2->setText(vkprobe::ui::ToQString("\n" + FSessionId));
+  ReadUserId();
 }
 
 void TForm1::ReadUserId() {

@@ -2,11 +2,11 @@
 // add and delete buttons, the send button, the answer box and the HTTP client, plus the login
 // state the request reads.
 //
-// How the login window meets it: TForm2 is a friend and writes FSessionId; it sets Label2's
-// text (vkprobe::ui::ToQString of the 8-bit text, rows separated by LF) and then calls
-// Form1->ReadUserId(). Button1Click shows and raises Form2 and calls Form2->Navigate() with
-// the login page address. Errors thrown anywhere in these handlers reach the error box
-// through vkprobe::ui::Application::notify().
+// How the login window meets it: Button1Click shows and raises Form2 and calls
+// Form2->Navigate() with the login page address; start-up connects Form2's SessionCaptured to
+// LoginSessionCaptured, which stores FSessionId and, for an accepted session, shows it in
+// Label2 and runs ReadUserId. Errors thrown anywhere in these handlers reach the error box
+// through vkprobe::ui::Application::notify() (or the login window's browser callbacks).
 #pragma once
 
 #include <QPlainTextEdit>
@@ -16,9 +16,9 @@
 
 #include "exchange/exchange_window.h"
 #include "http/http_client.h"
-#include "main/list_box.h"
-#include "main/static_text.h"
 #include "settings/settings.h"
+#include "ui/list_box.h"
+#include "ui/static_text.h"
 
 class TForm1 : public QWidget {
  public:
@@ -53,13 +53,16 @@ class TForm1 : public QWidget {
   // lists the hops that went before from the journal.
   vkprobe::exchange::ExchangeWindow& Exchange();
 
+  // The login window's report of a captured session id: stored whether or not it was
+  // accepted (later requests use it as it is); an accepted one is shown and the user id looked
+  // up.
+  void LoginSessionCaptured(const std::string& session_id, bool accepted);
+
   // After a captured login: hides the login window, fetches the home page with the session
   // cookie, cuts the user id out of it and shows user id and session id in Label2.
   void ReadUserId();
 
  private:
-  friend class TForm2;
-
   const vkprobe::Settings settings_;
   std::string FSessionId;
   vkprobe::exchange::ExchangeWindow* exchange_window_ = nullptr;

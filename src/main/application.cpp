@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "main/app_title.h"
-#include "main/error_box.h"
+#include "ui/app_title.h"
+#include "ui/error_box.h"
 
 namespace vkprobe::ui {
 

@@ -6,7 +6,7 @@
 
 #include "error.h"
 #include "login/Unit2.h"
-#include "main/error_box.h"
+#include "ui/error_box.h"
 
 namespace vkprobe::ui {
 
@@ -33,7 +33,16 @@ std::optional<Settings> StartupSettings() {
 std::unique_ptr<TForm1> CreateForms(const Settings& settings) {
   auto form1 = std::make_unique<TForm1>(settings);
   Form1 = form1.get();
-  Form2 = new TForm2(Form1);
+  Form2 = new TForm2();
+  QObject::connect(Form2, &TForm2::SessionCaptured, Form1, &TForm1::LoginSessionCaptured);
+  // The login window is no child of the main window (that would keep it in front), yet goes
+  // with it; and the run's login state with them.
+  QObject::connect(form1.get(), &QObject::destroyed, [] {
+    delete Form2;
+    Form2 = nullptr;
+    Form1 = nullptr;
+    UserId.clear();
+  });
   return form1;
 }
 

@@ -24,7 +24,8 @@ void PrepareProcess();
 // shows the one message that lists them all, and the result is empty.
 std::optional<Settings> StartupSettings();
 
-// Creates Form1 and the hidden Form2 (owned by Form1) and returns the owner of both.
+// Creates Form1 and the hidden Form2 and returns Form1. When Form1 goes, Form2 goes too, both
+// globals become null and UserId is emptied, as at the end of the program.
 std::unique_ptr<TForm1> CreateForms(const Settings& settings);
 
 }  // namespace vkprobe::ui

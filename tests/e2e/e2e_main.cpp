@@ -1,5 +1,5 @@
-// The end-to-end tests' main(): the offscreen platform and a quiet browser engine, then the
-// program's own process preparation and application object, as in the real program.
+// The end-to-end tests' main(): the program's own process preparation and application object,
+// as in the real program, in the environment the test was started with.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,9 +8,8 @@
 #include "main/startup.h"
 
 int main(int argc, char** argv) {
+  // Picks the display: the offscreen platform unless tests/e2e/on_display chose a server.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("QT_LOGGING_RULES", "qt.webenginecontext=false", 0);
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
   ::testing::InitGoogleTest(&argc, argv);
   vkprobe::ui::PrepareProcess();
   vkprobe::ui::Application app(argc, argv);

@@ -34,12 +34,12 @@
 #include <vector>
 
 #include "main/Unit1.h"
-#include "main/message_dialog.h"
 #include "main/startup.h"
 #include "output_capture.h"
 #include "recording_relay.h"
 #include "sandbox_process.h"
 #include "scripted_peer.h"
+#include "ui/message_dialog.h"
 #include "window_steps.h"
 
 namespace vkprobe::e2e {

@@ -1,6 +1,6 @@
-// The whole tool against vkprobe-sandbox, with the real windows and the real browser engine
-// (offscreen): log in inside the page, capture the session, look up the user id, send a
-// signed request and read its answer.
+// The whole tool against vkprobe-sandbox, with the real windows and the real browser engine on
+// the display the test runs on (tests/e2e/on_display): see the login page drawn, log in inside the
+// page, capture the session, look up the user id, send a signed request and read its answer.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -25,7 +25,6 @@ class LoginE2e : public ::testing::Test {
     const std::string site_root = sandbox_->SiteRoot().toStdString();
     form1_ = ui::CreateForms({kAppId, kSecret, site_root, site_root + "/api.php"});
     form1_->show();
-    UserId.clear();
   }
 
   void TearDown() override {
@@ -45,7 +44,9 @@ const QRegularExpression kLoggedIn(QStringLiteral("^1234567\n[0-9a-f]{64}$"));
 
 TEST_F(LoginE2e, LogsInLooksUpTheUserAndSendsASignedRequest) {
   Start();
-  LogIn(kPassword);
+  OpenLoginPage();
+  EXPECT_TRUE(PagePainted()) << "the login page was not drawn";
+  SubmitLogin(kPassword);
   ASSERT_TRUE(WaitFor([] { return kLoggedIn.match(Form1->Label2->text()).hasMatch(); }))
       << Form1->Label2->text().toStdString();
   EXPECT_FALSE(Form2->isVisible());

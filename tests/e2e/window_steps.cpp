@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -10,8 +11,8 @@
 
 #include "login/Unit2.h"
 #include "main/Unit1.h"
-#include "main/message_dialog.h"
 #include "sandbox_process.h"
+#include "ui/message_dialog.h"
 
 namespace vkprobe::e2e {
 
@@ -32,16 +33,36 @@ QVariant RunInPage(const QString& script) {
   return result->value_or(QVariant());
 }
 
-void LogIn(const QString& password) {
+void OpenLoginPage() {
   QTest::mouseClick(Form1->Button1, Qt::LeftButton);
   ASSERT_TRUE(Form2->isVisible());
   ASSERT_TRUE(WaitFor([] {
     return RunInPage("document.getElementById('email') !== null").toBool();
   })) << "the login form did not load";
+}
+
+void LogIn(const QString& password) {
+  OpenLoginPage();
+  SubmitLogin(password);
+}
+
+void SubmitLogin(const QString& password) {
   RunInPage(QStringLiteral("document.getElementById('email').value = '%1';"
                            "document.getElementById('pass').value = '%2';"
                            "document.querySelector('#login button').click(); true")
                 .arg(kUser, password));
+}
+
+bool PagePainted() {
+  return WaitFor([] {
+    const QImage view = Form2->WebBrowser1->Widget()->grab().toImage();
+    for (int y = 0; y < view.height(); ++y) {
+      for (int x = 0; x < view.width(); ++x) {
+        if (view.pixel(x, y) != view.pixel(0, 0)) return true;
+      }
+    }
+    return false;
+  });
 }
 
 void OnNextModal(std::function<void(QWidget*)> act) {

@@ -9,12 +9,12 @@
 
 #include "error.h"
 #include "forms.h"
-#include "main/app_title.h"
-#include "main/error_box.h"
-#include "main/message_dialog.h"
-#include "main/mnemonic_text.h"
 #include "main/startup.h"
 #include "modal_script.h"
+#include "ui/app_title.h"
+#include "ui/error_box.h"
+#include "ui/message_dialog.h"
+#include "ui/mnemonic_text.h"
 
 namespace vkprobe::ui::test {
 namespace {

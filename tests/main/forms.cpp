@@ -2,22 +2,14 @@
 
 #include <QTest>
 
-#include "login/Unit2.h"
 #include "main/startup.h"
 
 namespace vkprobe::ui::test {
 
 Forms::Forms(const Settings& settings) : form1_(CreateForms(settings)) {
-  UserId.clear();
   form1_->show();
   form1_->activateWindow();
   if (!QTest::qWaitForWindowActive(form1_.get())) qWarning("the main window did not become active");
-}
-
-Forms::~Forms() {
-  form1_.reset();
-  Form1 = nullptr;
-  Form2 = nullptr;
 }
 
 Settings OfflineSettings() {

@@ -23,7 +23,6 @@ namespace vkprobe::ui::test {
 class Forms {
  public:
   explicit Forms(const Settings& settings);
-  ~Forms();
   TForm1& Main() { return *form1_; }
 
  private:

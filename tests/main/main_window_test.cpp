@@ -10,10 +10,10 @@
 #include "forms.h"
 #include "login/Unit2.h"
 #include "main/Unit1.h"
-#include "main/app_title.h"
-#include "main/message_dialog.h"
-#include "main/qt_text.h"
 #include "modal_script.h"
+#include "ui/app_title.h"
+#include "ui/message_dialog.h"
+#include "ui/qt_text.h"
 
 namespace vkprobe::ui::test {
 namespace {
@@ -75,7 +75,6 @@ TEST_F(MainWindowTest, ControlsAsLaidOut) {
   } while (w != form_.Button1);
 
   QList<QWidget*> stacking = form_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  stacking.removeIf([](QWidget* child) { return child->isWindow(); });  // Form2
   ASSERT_EQ(stacking.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
     const Row& row = rows[i];
@@ -132,10 +131,12 @@ TEST_F(MainWindowTest, StartsLoggedOutWithTheLoginWindowHidden) {
   EXPECT_EQ(Form2->font(), form_.font());
   EXPECT_TRUE(Form2->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_NE(Form2->minimumSize(), Form2->maximumSize());
-  // A window of its own, transient for the main window and owned by it.
+  // A window of its own, not transient for the main window (which window is in front is the
+  // user's choice) and not keeping the program running.
   EXPECT_TRUE(Form2->isWindow());
-  EXPECT_EQ(Form2->parentWidget(), &form_);
-  EXPECT_EQ(Form2->windowType(), Qt::Dialog);
+  EXPECT_EQ(Form2->parentWidget(), nullptr);
+  EXPECT_EQ(Form2->windowType(), Qt::Window);
+  EXPECT_FALSE(Form2->testAttribute(Qt::WA_QuitOnClose));
 }
 
 // Two rows, each cut at its own line break; what lies below them is clipped.

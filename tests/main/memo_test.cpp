@@ -10,8 +10,8 @@
 #include <QTextLayout>
 
 #include "forms.h"
-#include "main/memo.h"
-#include "main/window_font.h"
+#include "ui/memo.h"
+#include "ui/window_font.h"
 
 namespace vkprobe::ui::test {
 namespace {

@@ -1,11 +1,13 @@
 // Widget tests run inside the program's own application object, so an error escaping a
 // handler reaches the error box exactly as in the program. The object is made only when the
-// tests run, not when CTest lists them.
+// tests run, not when CTest lists them; the process is prepared as the program's is, for tests
+// that show the login window with its browser.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "main/application.h"
+#include "main/startup.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ class ApplicationEnvironment : public ::testing::Environment {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  vkprobe::ui::PrepareProcess();
   ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
   return RUN_ALL_TESTS();
 }

@@ -7,10 +7,10 @@
 #include "error.h"
 #include "forms.h"
 #include "login/Unit2.h"
-#include "main/memo.h"
-#include "main/message_dialog.h"
 #include "modal_script.h"
 #include "scripted_peer.h"
+#include "ui/memo.h"
+#include "ui/message_dialog.h"
 
 namespace vkprobe::ui::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/input_dialog.h"
+#include "ui/input_dialog.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "main/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace vkprobe::ui {
 

@@ -1,5 +1,7 @@
 // The single-selection, unsorted list of parameter lines, with the selected index read the
-// list-box way (-1 for none) and a double-click notification anywhere inside it.
+// list-box way (-1 for none) and a double-click notification anywhere inside it. As in a
+// native list box, a click below the last item keeps the selection, and every item is as wide
+// as the box: a longer one is cut at the right edge, without an ellipsis or a scroll bar.
 #pragma once
 
 #include <QListWidget>
@@ -28,6 +30,7 @@ class ListBox : public QListWidget {
   void DoubleClicked();
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 

@@ -1,4 +1,4 @@
-#include "main/qt_text.h"
+#include "ui/qt_text.h"
 
 #include "text/text.h"
 

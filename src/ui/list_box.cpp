@@ -1,22 +1,28 @@
-#include "main/list_box.h"
+#include "ui/list_box.h"
 
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 #include "error.h"
-#include "main/qt_text.h"
-#include "main/window_font.h"
+#include "ui/qt_text.h"
+#include "ui/window_font.h"
 
 namespace vkprobe::ui {
 
 namespace {
 
-class FixedHeightDelegate : public QStyledItemDelegate {
+// Every row the width of the box, so that the uniform size taken from the first item fits
+// them all and nothing scrolls sideways.
+class BoxWideDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit BoxWideDelegate(QListWidget* list) : QStyledItemDelegate(list), list_(list) {}
 
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kTextHeight};
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {list_->viewport()->width(), kTextHeight};
   }
+
+ private:
+  QListWidget* list_;
 };
 
 }  // namespace
@@ -25,7 +31,9 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setUniformItemSizes(true);
-  setItemDelegate(new FixedHeightDelegate(this));
+  setItemDelegate(new BoxWideDelegate(this));
+  setTextElideMode(Qt::ElideNone);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 int ListBox::ItemIndex() const {
@@ -58,6 +66,14 @@ std::vector<std::string> ListBox::Items() const {
   items.reserve(count());
   for (int i = 0; i < count(); ++i) items.push_back(ToAnsi(item(i)->text()));
   return items;
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+  if (indexAt(event->position().toPoint()).isValid()) {
+    QListWidget::mousePressEvent(event);
+  } else {
+    setFocus(Qt::MouseFocusReason);
+  }
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,11 +1,11 @@
-#include "main/error_box.h"
+#include "ui/error_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include "error.h"
-#include "main/app_title.h"
-#include "main/qt_text.h"
+#include "ui/app_title.h"
+#include "ui/qt_text.h"
 
 namespace vkprobe::ui {
 

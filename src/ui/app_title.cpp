@@ -1,4 +1,4 @@
-#include "main/app_title.h"
+#include "ui/app_title.h"
 
 #include <QCoreApplication>
 

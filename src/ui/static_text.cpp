@@ -1,11 +1,11 @@
-#include "main/static_text.h"
+#include "ui/static_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
 
-#include "main/window_font.h"
+#include "ui/window_font.h"
 
 namespace vkprobe::ui {
 

@@ -1,4 +1,4 @@
-#include "main/mnemonic_text.h"
+#include "ui/mnemonic_text.h"
 
 namespace vkprobe::ui {
 

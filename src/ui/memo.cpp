@@ -1,4 +1,4 @@
-#include "main/memo.h"
+#include "ui/memo.h"
 
 #include <QMimeData>
 #include <QTextBlock>

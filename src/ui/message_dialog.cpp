@@ -1,4 +1,4 @@
-#include "main/message_dialog.h"
+#include "ui/message_dialog.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "main/app_title.h"
-#include "main/mnemonic_text.h"
-#include "main/qt_text.h"
+#include "ui/app_title.h"
+#include "ui/mnemonic_text.h"
+#include "ui/qt_text.h"
 
 namespace vkprobe::ui {
 
