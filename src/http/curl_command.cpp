@@ -4,6 +4,7 @@
 
 #include "http/ascii.h"
 #include "http/url.h"
+#include "text/text.h"
 
 namespace vkprobe::http {
 
@@ -17,8 +18,12 @@ bool IsControl(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
+// Text that is not valid UTF-8 goes with every byte from 0x80 on escaped: a terminal or the
+// clipboard would turn such bytes into replacement characters, and the command would send
+// other bytes than the request did.
 std::string ShellQuote(std::string_view text) {
-  bool plain = true;
+  const bool escape_high = text::Utf8ToAnsi(text) != text;
+  bool plain = !escape_high;
   for (char c : text) plain = plain && !IsControl(c);
   if (plain) {
     std::string quoted = "'";
@@ -31,7 +36,7 @@ std::string ShellQuote(std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\\' || c == '\'') {
       quoted += {'\\', c};
-    } else if (IsControl(c)) {
+    } else if (IsControl(c) || (escape_high && byte >= 0x80)) {
       quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
     } else {
       quoted += c;

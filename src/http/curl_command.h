@@ -3,8 +3,9 @@
 // curl adds Host, User-Agent and Accept of its own (and Content-Type, Content-Length and, over
 // HTTP/1.1, Expect for a body), and moves a given Host line to the top. The command clears
 // each built-in the request lacks, and clears Host before giving it again, so that every line
-// goes out in the request's order. Quoted for a POSIX shell; text with control bytes uses
-// bash's $'...' form, so that neither the shell nor a terminal acts on them.
+// goes out in the request's order. Quoted for a POSIX shell; text with control bytes, or
+// bytes that are not UTF-8, uses bash's $'...' form with those bytes as \xNN, so that neither
+// the shell, a terminal nor the clipboard changes them.
 //
 // What curl cannot send is left out or approximated: a header line without ":" or starting
 // with "@" (curl would drop the first and read a file for the second) is left out, a value of

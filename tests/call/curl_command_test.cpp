@@ -9,6 +9,7 @@
 #include "http/http_client.h"
 #include "run_process.h"
 #include "scripted_peer.h"
+#include "text/text.h"
 
 namespace vkprobe::http {
 namespace {
@@ -64,6 +65,9 @@ TEST_F(CurlCommandTest, CurlsOwnDefaultsAreClearedAndOddBytesSurvive) {
            "X-Quote: it's \"q\" $HOME `id` \\\r\n\r\n"},
       {"control bytes and quotes in the body over HTTP/1.1",
        "POST /p HTTP/1.1\r\nContent-Length: 9\r\n\r\na=\x01'\\\n\x7f\"b"},
+      {"bytes that are not UTF-8 in a header and the body",
+       "POST /p HTTP/1.0\r\nCookie: remixsid=\xFF\xD0\r\nContent-Length: 6\r\n" + host +
+           "\r\nq=\xE9\xD0\xBF."},
       {"a redirected form post turned GET",
        "GET /next HTTP/1.0\r\nConnection: keep-alive\r\n"
        "Content-Type: application/x-www-form-urlencoded\r\n" +
@@ -73,6 +77,8 @@ TEST_F(CurlCommandTest, CurlsOwnDefaultsAreClearedAndOddBytesSurvive) {
     SCOPED_TRACE(c.what);
     const std::string command = CurlCommand(peer_.Url("/ignored"), c.request);
     EXPECT_EQ(SentByCurl(command), c.request) << command;
+    // The command goes through the clipboard as text, which keeps only well-formed UTF-8.
+    EXPECT_EQ(text::Utf8ToAnsi(command), command);
   }
 }
 
