@@ -10,6 +10,8 @@
 
 #include "exchange/hop_text.h"
 #include "http/curl_command.h"
+#include "ui/qt_text.h"
+#include "ui/window_font.h"
 
 namespace vkprobe::exchange {
 
@@ -41,11 +43,13 @@ QPlainTextEdit* BytesView() {
 
 }  // namespace
 
-ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_window)
-    : QWidget(main_window, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       journal_(journal) {
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("Обмен с сервером"));
+  setFont(ui::WindowFont());
   resize(kWidth, kHeight);
 
   hop_list = new QTreeWidget;
@@ -208,7 +212,8 @@ void ExchangeWindow::ShowBody() {
 void ExchangeWindow::CopyCurl() {
   const http::ExchangeRecord* record = Selected();
   if (!record) return;
-  QGuiApplication::clipboard()->setText(FromAnsi(http::CurlCommand(record->url, record->request)));
+  QGuiApplication::clipboard()->setText(
+      ui::ToQString(http::CurlCommand(record->url, record->request)));
 }
 
 }  // namespace vkprobe::exchange

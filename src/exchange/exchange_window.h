@@ -3,9 +3,7 @@
 // signature of an API post laid open (the secret masked), and "copy as curl".
 //
 // It lists the hops already in the client's journal and follows it as hops end, moving to the
-// newest. The main window creates it hidden, sets its font and shows it on demand; it is
-// transient for the main window and typed as a dialog, so that the program keeps one taskbar
-// entry.
+// newest. The main window creates it hidden and shows it on demand.
 #pragma once
 
 #include <QCheckBox>
@@ -25,8 +23,10 @@ namespace vkprobe::exchange {
 
 class ExchangeWindow : public QWidget {
  public:
-  // Takes over the journal's hop listener until the window goes; `journal` outlives it.
-  ExchangeWindow(http::ExchangeJournal& journal, QWidget* main_window);
+  // Takes over the journal's hop listener until the window goes; `journal` outlives it. A
+  // window of its own, as the login window is, so that either can come to the front; its
+  // owner deletes it.
+  explicit ExchangeWindow(http::ExchangeJournal& journal);
   ~ExchangeWindow() override;
 
   // Shows the window in front.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "ui/qt_text.h"
 
 namespace vkprobe::exchange {
 
@@ -18,15 +19,8 @@ QString Escaped(char16_t c) {
 
 }  // namespace
 
-QString FromAnsi(const std::string& text) {
-  // Copied as they are: QString::fromUtf16 would drop a leading byte-order mark.
-  const std::u16string utf16 = text::AnsiToUtf16(text);
-  return QString(reinterpret_cast<const QChar*>(utf16.data()),
-                 static_cast<qsizetype>(utf16.size()));
-}
-
 QString BytesAsText(std::string_view bytes) {
-  const QString decoded = FromAnsi(text::Utf8ToAnsiShowingBadBytes(bytes));
+  const QString decoded = ui::ToQString(text::Utf8ToAnsiShowingBadBytes(bytes));
   QString shown;
   shown.reserve(decoded.size());
   for (qsizetype i = 0; i < decoded.size(); ++i) {

@@ -12,9 +12,6 @@
 
 namespace vkprobe::exchange {
 
-// 8-bit text for the toolkit, as it stands (a leading byte-order mark included).
-QString FromAnsi(const std::string& text);
-
 // Line breaks (CR LF or LF) stay line breaks; tab stays a tab.
 QString BytesAsText(std::string_view bytes);
 

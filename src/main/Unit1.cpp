@@ -103,8 +103,7 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   });
 }
 
-// The exchange window reads IdHTTP1's journal, which goes with the members, before the
-// toolkit deletes the window as a child.
+// The exchange window, a window of its own, reads IdHTTP1's journal: it goes first.
 TForm1::~TForm1() { delete exchange_window_; }
 
 void TForm1::Button1Click() {
@@ -144,8 +143,7 @@ void TForm1::ShowExchange() { Exchange().Open(); }
 
 vkprobe::exchange::ExchangeWindow& TForm1::Exchange() {
   if (!exchange_window_) {
-    exchange_window_ = new vkprobe::exchange::ExchangeWindow(IdHTTP1.Journal(), this);
-    exchange_window_->setFont(vkprobe::ui::WindowFont());
+    exchange_window_ = new vkprobe::exchange::ExchangeWindow(IdHTTP1.Journal());
   }
   return *exchange_window_;
 }

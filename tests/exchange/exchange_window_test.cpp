@@ -221,8 +221,7 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
     journal.End(std::move(record));
   };
   for (int n = 1; n < static_cast<int>(http::ExchangeJournal::kMaxHops); ++n) hop(n);
-  QWidget main;
-  exchange::ExchangeWindow window(journal, &main);
+  exchange::ExchangeWindow window(journal);
   window.Open();
   hop(200);
   hop(201);
