@@ -1,11 +1,16 @@
 // The two windows under a real window manager (openbox on Xvfb): where the login window comes
-// back after it was moved and closed, and which window the user can bring to the front.
+// back after it was moved and closed, which window the user can bring to the front, and the
+// login window's staying off the taskbar.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "forms.h"
 #include "login/Unit2.h"
@@ -13,6 +18,8 @@
 
 namespace vkprobe::ui::test {
 namespace {
+
+using namespace Qt::Literals::StringLiterals;
 
 constexpr int kWindowManagerMs = 5000;
 
@@ -72,6 +79,46 @@ TEST_F(WindowManagerTest, AClickOnTheMainWindowBringsItInFrontOfTheLoginWindow) 
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return QGuiApplication::topLevelAt(overlap) == form_.windowHandle(); },
                       kWindowManagerMs));
+}
+
+// The login window's EWMH states, as the window manager keeps them.
+QStringList NetWmStates() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11->connection();
+  const auto atom = [&](const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
+                              nullptr),
+        &std::free);
+    return reply->atom;
+  };
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, Form2->winId(), atom("_NET_WM_STATE"),
+                                              XCB_ATOM_ATOM, 0, 64),
+                             nullptr),
+      &std::free);
+  QStringList names;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
+    std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> name(
+        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atoms[i]), nullptr),
+        &std::free);
+    names << QString::fromLatin1(xcb_get_atom_name_name(name.get()),
+                                 xcb_get_atom_name_name_length(name.get()));
+  }
+  return names;
+}
+
+TEST_F(WindowManagerTest, TheLoginWindowStaysOffTheTaskbarEachTimeItIsShown) {
+  for (int showing = 1; showing <= 2; ++showing) {
+    ShowLoginWindow();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return NetWmStates().contains(u"_NET_WM_STATE_SKIP_TASKBAR"_s); }, kWindowManagerMs))
+        << "showing " << showing << ": " << NetWmStates().join(' ').toStdString();
+    Form2->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Form2->windowHandle()->isExposed(); }));
+  }
 }
 
 }  // namespace
