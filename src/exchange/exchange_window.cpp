@@ -6,11 +6,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "exchange/hop_text.h"
 #include "http/curl_command.h"
 #include "ui/qt_text.h"
+#include "ui/taskbar.h"
 #include "ui/window_font.h"
 
 namespace vkprobe::exchange {
@@ -133,6 +135,8 @@ void ExchangeWindow::SignedPost(request::SignatureInput signature) {
 
 void ExchangeWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The main window's entry stands for the program, as for the login window.
+  QTimer::singleShot(0, this, [this] { ui::KeepOffTaskbar(*this); });
   if (details_stale_) ShowSelected();
 }
 
