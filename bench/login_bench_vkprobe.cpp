@@ -46,7 +46,7 @@ class PressAfterFirstPaint : public QObject {
 int main(int argc, char** argv) {
   vkprobe::ui::PrepareProcess();
   vkprobe::ui::Application app(argc, argv);
-  const std::optional<vkprobe::Settings> settings = vkprobe::ui::LoadSettings();
+  const std::optional<vkprobe::Settings> settings = vkprobe::ui::StartupSettings();
   if (!settings) return EXIT_FAILURE;
   const std::unique_ptr<TForm1> form1 = vkprobe::ui::CreateForms(*settings);
   PressAfterFirstPaint press(form1.get());
