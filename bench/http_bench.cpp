@@ -3,10 +3,8 @@
 // new connection (HTTP/1.0, closed by the server), as the program sends its API requests.
 // After the table the program prints two ratios, ours / libcurl, of the median time per
 // request over the repetitions (below 1 is faster).
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "http/http_client.h"
+#include "loopback_server.h"
 #include "median_times.h"
 
 namespace {
@@ -47,18 +46,7 @@ const std::vector<std::string>& FormLines() {
 class LoopbackServer {
  public:
   LoopbackServer() {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listen_fd_, 128) != 0 ||
-        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      std::perror("http_bench: listen");
-      std::exit(1);
-    }
-    port_ = ntohs(address.sin_port);
+    listen_fd_ = vkprobe::bench::ListenOnLoopback(128, port_);
     for (int i = 0; i < kServerThreads; ++i) std::thread([this] { Run(); }).detach();
   }
   std::string Url(const char* path) const {
@@ -75,20 +63,13 @@ class LoopbackServer {
 
   static void Serve(int fd) {
     std::string pending;
-    char chunk[16384];
     for (;;) {
-      std::size_t head_end;
-      while ((head_end = pending.find("\r\n\r\n")) == std::string::npos) {
-        ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-        if (got <= 0) return (void)close(fd);
-        pending.append(chunk, static_cast<std::size_t>(got));
-      }
+      const std::size_t head_end = vkprobe::bench::ReceiveHead(fd, pending);
+      if (head_end == std::string::npos) return (void)close(fd);
       std::size_t length_at = pending.find("Content-Length: ");
       std::size_t body = length_at < head_end ? std::stoul(pending.substr(length_at + 16)) : 0;
-      while (pending.size() < head_end + 4 + body) {
-        ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-        if (got <= 0) return (void)close(fd);
-        pending.append(chunk, static_cast<std::size_t>(got));
+      if (!vkprobe::bench::ReceiveAtLeast(fd, pending, head_end + 4 + body)) {
+        return (void)close(fd);
       }
       const bool post = pending.starts_with("POST");
       const bool closing = pending.substr(0, pending.find("\r\n")).ends_with("HTTP/1.0");

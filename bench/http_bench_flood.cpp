@@ -6,8 +6,6 @@
 //    4096 bytes each, filed one after the other; the cookies held, the resident memory the
 //    store took, and the Cookie line it gives one of those hosts.
 // Each figure is printed on its own line with its goal.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include "error.h"
 #include "http/cookie_store.h"
 #include "http/http_client.h"
+#include "loopback_server.h"
 
 namespace {
 
@@ -50,18 +49,7 @@ std::string FloodAnswer() {
 class FloodServer {
  public:
   explicit FloodServer(std::string answer) : answer_(std::move(answer)) {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listen_fd_, 16) != 0 ||
-        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      std::perror("http_bench_flood: listen");
-      std::exit(1);
-    }
-    port_ = ntohs(address.sin_port);
+    listen_fd_ = vkprobe::bench::ListenOnLoopback(16, port_);
     std::thread([this] {
       for (;;) {
         int fd = accept(listen_fd_, nullptr, nullptr);
@@ -77,14 +65,9 @@ class FloodServer {
  private:
   void Serve(int fd) {
     std::string pending;
-    char chunk[16384];
     for (;;) {
-      std::size_t end;
-      while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
-        ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-        if (got <= 0) return (void)close(fd);
-        pending.append(chunk, static_cast<std::size_t>(got));
-      }
+      const std::size_t end = vkprobe::bench::ReceiveHead(fd, pending);
+      if (end == std::string::npos) return (void)close(fd);
       last_request_ = pending.substr(0, end + 4);
       pending.erase(0, end + 4);
       const bool flood = last_request_.starts_with("GET /flood ");

@@ -5,7 +5,7 @@ add_library(login_bench_launch STATIC login_bench_launch.cpp)
 target_link_libraries(login_bench_launch PUBLIC Qt6::Core)
 
 add_executable(login_bench login_bench.cpp)
-target_link_libraries(login_bench PRIVATE vkprobe_bench_support)
+target_link_libraries(login_bench PRIVATE vkprobe_bench_support vkprobe_bench_os)
 target_compile_definitions(login_bench PRIVATE
   LOGIN_BENCH_SANDBOX="$<TARGET_FILE:vkprobe-sandbox>")
 

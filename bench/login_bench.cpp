@@ -6,8 +6,6 @@
 // program / minimal of the medians. On an X server (scripts/bench gives it Xvfb when there is
 // no display).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "median_times.h"
 
 namespace {
@@ -38,51 +37,6 @@ std::string login_url;
 std::string launch_errors;  // the last launcher's error output
 bool failed = false;
 
-std::string Dir() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  const std::string exe(path, n);
-  return exe.substr(0, exe.rfind('/'));
-}
-
-// Starts `argv` with its standard output on a pipe, its errors in the file `errors` and our
-// environment plus `extra` ("NAME=value" each); returns the pid and the pipe's reading end.
-std::pair<pid_t, int> Spawn(std::vector<std::string> argv, const std::string& errors,
-                            std::vector<std::string> extra = {}) {
-  int out[2];
-  if (pipe(out) != 0) std::exit(2);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  std::vector<char*> env;
-  for (char** variable = environ; *variable != nullptr; ++variable) env.push_back(*variable);
-  for (std::string& variable : extra) env.push_back(variable.data());
-  env.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
-    std::fprintf(stderr, "login_bench: cannot start %s\n", args[0]);
-    std::exit(2);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  return {pid, out[0]};
-}
-
-std::string ReadLine(int fd) {
-  std::string line;
-  char c;
-  while (read(fd, &c, 1) == 1 && c != '\n') line += c;
-  return line;
-}
-
 // How the sandbox is handed its secret and its password: arguments and environment.
 struct Handover {
   std::vector<std::string> arguments;
@@ -100,9 +54,10 @@ pid_t StartSandbox() {
       LOGIN_BENCH_SANDBOX, "--port", "0", "--app-id", kAppId, "--user", "bench", "--user-id", "1"};
   Handover secrets = SandboxSecrets();
   argv.insert(argv.end(), secrets.arguments.begin(), secrets.arguments.end());
-  const auto [pid, out] = Spawn(argv, "/dev/null", std::move(secrets.environment));
-  const std::string line = ReadLine(out);
-  close(out);
+  const vkprobe::bench::Child sandbox =
+      vkprobe::bench::StartChild(argv, "/dev/null", std::move(secrets.environment));
+  const std::string line = vkprobe::bench::ReadLine(sandbox.out);
+  close(sandbox.out);
   const std::string prefix = "listening on ";
   if (!line.starts_with(prefix)) {
     std::fprintf(stderr, "login_bench: the sandbox did not start\n");
@@ -112,16 +67,15 @@ pid_t StartSandbox() {
   setenv("VKPROBE_SITE_ROOT", site_root.c_str(), 1);
   setenv("VKPROBE_API_ENDPOINT", (site_root + "/api.php").c_str(), 1);
   login_url = site_root + "/login.php?app=" + kAppId + "&layout=popup&type=browser";
-  return pid;
+  return sandbox.pid;
 }
 
 // One launch: its time from the press to the first paint, in ms, and its peaks. When it
 // reports none, its error output goes to ours and the result is false.
 bool Launch(const std::vector<std::string>& argv, double& ms, long& own_kb, long& all_kb) {
-  const auto [pid, out] = Spawn(argv, launch_errors);
-  std::istringstream report(ReadLine(out));
-  close(out);
-  waitpid(pid, nullptr, 0);
+  const vkprobe::bench::Child launcher = vkprobe::bench::StartChild(argv, launch_errors);
+  std::istringstream report(vkprobe::bench::ReadLine(launcher.out));
+  vkprobe::bench::FinishChild(launcher);
   std::string word;
   if (report >> word >> ms >> own_kb >> all_kb && word == "painted") return true;
   std::fprintf(stderr, "login_bench: %s did not report a first paint; its errors:\n",
@@ -150,8 +104,12 @@ void Measure(benchmark::State& state, const std::vector<std::string>& argv, Peak
   }
 }
 
-std::vector<std::string> VkprobeLauncher() { return {Dir() + "/login_bench_vkprobe"}; }
-std::vector<std::string> MinimalLauncher() { return {Dir() + "/login_bench_minimal", login_url}; }
+std::vector<std::string> VkprobeLauncher() {
+  return {vkprobe::bench::ExecutableDir() + "/login_bench_vkprobe"};
+}
+std::vector<std::string> MinimalLauncher() {
+  return {vkprobe::bench::ExecutableDir() + "/login_bench_minimal", login_url};
+}
 
 void Vkprobe(benchmark::State& state) { Measure(state, VkprobeLauncher(), vkprobe_peaks); }
 void Minimal(benchmark::State& state) { Measure(state, MinimalLauncher(), minimal_peaks); }

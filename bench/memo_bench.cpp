@@ -6,13 +6,8 @@
 // Each answer is shown in a process of its own, so that its peak is its own: run without
 // arguments, the program starts itself once per answer ("memo_bench SHAPE MIB [replacing]")
 // and prints the table; run with a shape and a size, it measures that one answer.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
@@ -23,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "peak_memory.h"
 #include "ui/memo.h"
 #include "ui/window_font.h"
 
@@ -117,15 +114,6 @@ std::string Answer(const std::string& shape, size_t size) {
   return text + "]}";
 }
 
-long StatusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(6).trimmed().split(' ').front().toLong();
-  }
-  return -1;
-}
-
 // Counts the box's paints, so the measure ends only once the new text is on screen.
 class Paints : public QObject {
  public:
@@ -184,17 +172,11 @@ int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib, bool
   memo->selectAll();
   memo->copy();
   const double copy_ms = clock.nsecsElapsed() / 1e6;
-  const long peak_kb = StatusKb("VmHWM:");
+  const long peak_kb = vkprobe::bench::PeakResidentKb();
   // The whole answer, as the box gives it back.
   const bool whole = vkprobe::ui::MemoText(*memo) == vkprobe::ui::WithCrLf(answer);
   std::printf("%.1f %.1f %ld %d\n", freeze_ms, copy_ms, peak_kb, whole ? 1 : 0);
   return 0;
-}
-
-std::string Self() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, n) : "memo_bench";
 }
 
 struct Result {
@@ -205,27 +187,12 @@ struct Result {
 };
 
 Result RunChild(const Case& c) {
-  int out[2];
-  if (pipe(out) != 0) std::exit(2);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string self = Self();
-  const std::string mib = std::to_string(c.mib);
-  char replacing[] = "replacing";
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(c.shape),
-                  const_cast<char*>(mib.c_str()), c.replacing ? replacing : nullptr, nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) != 0) std::exit(2);
-  close(out[1]);
-  std::string line;
-  char ch;
-  while (read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
+  std::vector<std::string> argv = {vkprobe::bench::ExecutablePath("memo_bench"), c.shape,
+                                   std::to_string(c.mib)};
+  if (c.replacing) argv.emplace_back("replacing");
+  const vkprobe::bench::Child child = vkprobe::bench::StartChild(std::move(argv));
+  const std::string line = vkprobe::bench::ReadLine(child.out);
+  vkprobe::bench::FinishChild(child);
   Result r;
   if (std::sscanf(line.c_str(), "%lf %lf %ld %d", &r.freeze_ms, &r.copy_ms, &r.peak_kb, &r.whole) !=
       4) {

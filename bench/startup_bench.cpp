@@ -4,25 +4,26 @@
 //
 // One source, three programs (the role is a compile definition): the driver, which starts
 // the other two and measures; a launcher that starts the way main() does, from vkprobe_main;
-// and the bare window, which links only Qt Widgets. A launcher writes "shown <peak kB>" to
-// standard output once its window has been painted, and quits.
+// and the bare window, which links only Qt Widgets and the peak reading. A launcher writes "shown
+// <peak kB>" to standard output once its window has been painted, and quits.
 #include <cstdio>
 #include <cstdlib>
 
 #if defined(STARTUP_BENCH_DRIVER)
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 #else
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
+
+#include "peak_memory.h"
 #endif
 
 #if defined(STARTUP_BENCH_VKPROBE)
@@ -34,15 +35,6 @@ namespace {
 
 #if !defined(STARTUP_BENCH_DRIVER)
 
-long PeakRssKb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-  }
-  return -1;
-}
-
 // Reports once the first paint of `window` has gone through.
 class FirstPaint : public QObject {
  public:
@@ -53,7 +45,7 @@ class FirstPaint : public QObject {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
       QTimer::singleShot(0, [] {
-        std::printf("shown %ld\n", PeakRssKb());
+        std::printf("shown %ld\n", vkprobe::bench::PeakResidentKb());
         std::fflush(stdout);
         std::_Exit(0);
       });
@@ -77,39 +69,13 @@ struct Sample {
   long peak_kb;
 };
 
-std::string Dir() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string exe(path, n);
-  return exe.substr(0, exe.rfind('/'));
-}
-
 // Starts `program`, waits for its "shown" line and returns the time it took and its peak.
 Sample Run(const std::string& program) {
-  int out[2];
-  if (pipe(out) != 0) std::exit(2);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
-    std::fprintf(stderr, "startup_bench: cannot start %s\n", program.c_str());
-    std::exit(2);
-  }
-  close(out[1]);
-  std::string line;
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  const vkprobe::bench::Child child = vkprobe::bench::StartChild({program});
+  const std::string line = vkprobe::bench::ReadLine(child.out);
   const auto shown = std::chrono::steady_clock::now();
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
+  vkprobe::bench::FinishChild(child);
   if (!line.starts_with("shown ")) {
     std::fprintf(stderr, "startup_bench: %s did not show its window\n", program.c_str());
     std::exit(2);
@@ -141,7 +107,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const char* platform = std::getenv("QT_QPA_PLATFORM");
 
-  const std::string dir = Dir();
+  const std::string dir = vkprobe::bench::ExecutableDir();
   const std::string program = dir + "/startup_bench_vkprobe";
   const std::string bare = dir + "/startup_bench_bare";
   Run(program);  // warm the page cache and the font cache for both

@@ -2,7 +2,6 @@
 // what reaches the wire, and a secret that appears in no output.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <random>
 
+#include "md5_oracle.h"
 #include "run_process.h"
 #include "scripted_peer.h"
 
@@ -23,23 +23,11 @@ using ::testing::HasSubstr;
 using ::testing::Matcher;
 using ::testing::Not;
 using ::testing::StartsWith;
+using vkprobe::test::Md5Hex;
+using vkprobe::test::OkAnswer;
 using Environment = std::map<std::string, std::string>;
 
 constexpr char kSecret[] = "T3stS3cr3t";
-
-std::string Md5Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) hex += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
-  return hex;
-}
-
-std::string Ok(const std::string& body) {
-  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
 
 class CallTest : public ::testing::Test {
  protected:
@@ -86,7 +74,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"method=getProfiles"},
        {},
        "",
-       Ok(R"({"response":1})"),
+       OkAnswer(R"({"response":1})"),
        0,
        Eq(R"({"response":1})"),
        Eq(""),
@@ -96,8 +84,8 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {},
        {},
        "",
-       Ok("a\xFF"
-          "b \xD0"),
+       OkAnswer("a\xFF"
+                "b \xD0"),
        0,
        Eq("a\xEF\xBF\xBD"
           "b \xEF\xBF\xBD"),
@@ -107,7 +95,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"--pretty"},
        {},
        "",
-       Ok(R"({"response":[{"uid":1,"first_name":"Павел"}]})"),
+       OkAnswer(R"({"response":[{"uid":1,"first_name":"Павел"}]})"),
        0,
        Eq("{\n  \"response\": [\n    {\n      \"uid\": 1,\n      \"first_name\": \"Павел\"\n"
           "    }\n  ]\n}\n"),
@@ -117,7 +105,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"--pretty"},
        {},
        "",
-       Ok("plain {text"),
+       OkAnswer("plain {text"),
        0,
        Eq("plain {text"),
        Eq(""),
@@ -126,7 +114,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {},
        {},
        "",
-       Ok(R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})"),
+       OkAnswer(R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})"),
        2,
        Eq(R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})"),
        Eq(""),
@@ -144,7 +132,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"--sid", "s1", "method=a"},
        {{"VKPROBE_SID", "env"}, {"VKPROBE_UID", "77"}},
        "",
-       Ok("ok"),
+       OkAnswer("ok"),
        0,
        Eq("ok"),
        Eq(""),
@@ -155,7 +143,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"--uid=", "--sid=x"},
        {{"VKPROBE_SID", "env"}, {"VKPROBE_UID", "77"}},
        "",
-       Ok("ok"),
+       OkAnswer("ok"),
        0,
        Eq("ok"),
        Eq(""),
@@ -165,7 +153,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"a=1", "--params", (home_ / "params.txt").string(), "--params", "-", "--", "-d=4"},
        {},
        "e=5\n\nf=6",
-       Ok("ok"),
+       OkAnswer("ok"),
        0,
        Eq("ok"),
        Eq(""),
@@ -174,7 +162,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"-v", "method=a"},
        {},
        "",
-       Ok("ok"),
+       OkAnswer("ok"),
        0,
        Eq("ok"),
        AllOf(StartsWith("> POST /api.php HTTP/1.0\n> Connection: keep-alive\n"),
@@ -185,7 +173,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"--curl", "method=a"},
        {},
        "",
-       Ok(R"({"error":1})"),
+       OkAnswer(R"({"error":1})"),
        2,
        AllOf(StartsWith("curl --http1.0 \\\n  '" + peer_.Url("/api.php") + "'"),
              HasSubstr("  --data-binary 'api_id=270415&method=a&sid=&sig=")),
@@ -285,7 +273,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
 
 // script(1) gives the program a terminal for its output, which turns LF into CR LF.
 TEST_F(CallTest, JsonToATerminalIsIndented) {
-  peer_.Script(Ok(R"({"response":1})"));
+  peer_.Script(OkAnswer(R"({"response":1})"));
   const test::ProcessResult result =
       test::RunProcess({"script", "--quiet", "--return", "--command",
                         std::string(VKPROBE_CALL_PATH) + " m=1", "/dev/null"},
@@ -308,8 +296,8 @@ TEST_F(CallTest, TheSecretAppearsNowhere) {
       {"--dry-run", "-v", "method=getProfiles"},
       {"-v", "method=fails"},
   };
-  peer_.Script(Ok(R"({"response":1})"));
-  peer_.Script(Ok(R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})"));
+  peer_.Script(OkAnswer(R"({"response":1})"));
+  peer_.Script(OkAnswer(R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})"));
   peer_.Script("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
   for (const auto& call : args) {
     const test::ProcessResult result = Call(call, environment);

@@ -1,6 +1,6 @@
 // The window's send button and vkprobe-call put the same request on the wire, byte for byte,
-// for the same lines, user id and session (the one before a login: the window's session is
-// set only by a login in the browser).
+// for the same lines, user id and session: the window's from a captured login and the home
+// page's user id, vkprobe-call's from its options.
 #include <gtest/gtest.h>
 #include <QTest>
 
@@ -16,6 +16,7 @@ namespace {
 
 constexpr char kSecret[] = "T3stS3cr3t";
 constexpr char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+constexpr char kSession[] = "8c1f0e6a93b2d47f5e0a1c9b3d7f2e64a0b8c5d1e9f3a7b2c6d0e4f8a1b5c9d3";
 
 TEST(SameBytes, WindowAndCommandLineSendTheSameRequest) {
   vkprobe::test::ScriptedPeer peer;
@@ -26,7 +27,10 @@ TEST(SameBytes, WindowAndCommandLineSendTheSameRequest) {
       {"method=getProfiles", "uids=1", "UIDS=1", "uids=1", "text=Привет & мир",
        "name with space=a+b=c", "x=\xE9\x80\x81", "noequals", "=", "sid=other"},
   };
-  UserId = "12345";
+  // The login window's report of an accepted session; the home page then tells the user id.
+  peer.Script(vkprobe::test::OkAnswer("<script>var vk = {id: 48213907, lang: 0};</script>"));
+  form.LoginSessionCaptured(kSession, true);
+  ASSERT_EQ(UserId, "48213907");
   for (const std::vector<std::string>& lines : line_sets) {
     SCOPED_TRACE(lines.size());
     const std::size_t before = peer.Requests().size();
@@ -39,7 +43,7 @@ TEST(SameBytes, WindowAndCommandLineSendTheSameRequest) {
     EXPECT_EQ(script.Unused(), 0u);
 
     peer.Script(kOk);
-    std::vector<std::string> args = {VKPROBE_CALL_PATH, "--uid", UserId, "--"};
+    std::vector<std::string> args = {VKPROBE_CALL_PATH, "--sid", kSession, "--uid", UserId, "--"};
     args.insert(args.end(), lines.begin(), lines.end());
     const std::string home = testing::TempDir();
     // The settings in their variables; the settings directory is the test's, so that no file
@@ -57,6 +61,9 @@ TEST(SameBytes, WindowAndCommandLineSendTheSameRequest) {
     ASSERT_EQ(peer.Requests().size(), before + 2);
     EXPECT_EQ(peer.Request(before + 1), peer.Request(before));
     EXPECT_NE(peer.Request(before).find("api_id=270415&"), std::string::npos);
+    EXPECT_NE(peer.Request(before).find(std::string("&sid=") + kSession + "&"), std::string::npos);
+    EXPECT_NE(peer.Request(before).find(std::string("remixsid=") + kSession + "\r\n"),
+              std::string::npos);
   }
 }
 

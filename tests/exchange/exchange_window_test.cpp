@@ -3,7 +3,6 @@
 // and the copied curl command, run by the real curl, sends the same bytes again. A made-up
 // secret shows nowhere. Also the rows of a journal that is full.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +15,7 @@
 
 #include "exchange/hop_text.h"
 #include "forms.h"
+#include "md5_oracle.h"
 #include "modal_script.h"
 #include "scripted_peer.h"
 
@@ -23,24 +23,11 @@ namespace vkprobe::ui::test {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using vkprobe::test::Md5Hex;
+using vkprobe::test::OkAnswer;
 
 constexpr char kSecret[] = "Qz7Rw2Lk9X";
 const std::string kSession(64, 'f');
-
-std::string Md5Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) hex += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
-  return hex;
-}
-
-std::string Ok(const std::string& body, const std::string& headers = "") {
-  return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + body;
-}
 
 // Request bytes as the window shows them: CR LF as a line break.
 QString Shown(const std::string& bytes) {
@@ -90,8 +77,8 @@ class ExchangeWindowTest : public ::testing::Test {
 };
 
 TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
-  const std::string home = Ok("<script>var vk = {id: 1234567, lang: 0};</script>",
-                              "Set-Cookie: remixsid=" + kSession + "; path=/\r\n");
+  const std::string home = OkAnswer("<script>var vk = {id: 1234567, lang: 0};</script>",
+                                    "Set-Cookie: remixsid=" + kSession + "; path=/\r\n");
   peer_.Script(home);
   form_.ReadUserId();
   ASSERT_EQ(UserId, "1234567");
@@ -108,11 +95,11 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   form_.ListBox1->Add("uids=1");
   form_.ListBox1->Add("method=getProfiles");
   const std::string profile =
-      Ok(R"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})");
+      OkAnswer(R"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})");
   peer_.Script(profile);
   Send();
   form_.ListBox1->Add("text=a b");
-  const std::string plain = Ok("not json \xFF");
+  const std::string plain = OkAnswer("not json \xFF");
   peer_.Script(plain);
   Send();
   ASSERT_EQ(peer_.Requests().size(), 3u);
@@ -180,7 +167,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   QTest::mouseClick(window.copy_curl, Qt::LeftButton);
   const QString command = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(command.contains(QString::fromStdString("remixsid=" + kSession)));
-  peer_.Script(vkprobe::test::Reply(Ok("ok")).Close());
+  peer_.Script(vkprobe::test::Reply(OkAnswer("ok")).Close());
   QProcess curl;
   curl.start(u"bash"_s, {u"-c"_s, command + u" --silent --output /dev/null"_s});
   ASSERT_TRUE(curl.waitForFinished(10000));

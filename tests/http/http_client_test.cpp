@@ -2,15 +2,13 @@
 // every failure text, against the scripted peer.
 #include "http/http_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
 
 #include "error.h"
+#include "loopback_listener.h"
 #include "scripted_peer.h"
 
 namespace vkprobe::http {
@@ -373,18 +371,11 @@ TEST_F(HttpClientTest, FailuresCarryTheirTexts) {
 
 TEST_F(HttpClientTest, SocketFailuresWithRealCauses) {
   // Bound but not listening: the connection is refused.
-  int closed = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  EXPECT_EQ(ErrorOf([&] {
-              client_.GetPage("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
-            }),
-            "Socket Error # 10061\r\nConnection refused.");
-  close(closed);
+  const vkprobe::test::LoopbackListener closed = vkprobe::test::BindOnLoopback("refusing socket");
+  EXPECT_EQ(
+      ErrorOf([&] { client_.GetPage("http://127.0.0.1:" + std::to_string(closed.port) + "/"); }),
+      "Socket Error # 10061\r\nConnection refused.");
+  close(closed.fd);
   // A label over 63 bytes is refused by the resolver itself, so no query leaves the machine.
   EXPECT_EQ(ErrorOf([&] { client_.GetPage("http://" + std::string(64, 'x') + ".invalid/"); }),
             "Socket Error # 11001\r\nHost not found.");
@@ -392,25 +383,18 @@ TEST_F(HttpClientTest, SocketFailuresWithRealCauses) {
 
 TEST_F(HttpClientTest, APeerThatNeverReadsEndsTheSendAfterTheWait) {
   // Listening, but nobody accepts or reads: the kernel's buffers fill and the send waits.
-  int listening = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(listen(listening, 1), 0);
-  ASSERT_EQ(getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const vkprobe::test::LoopbackListener listening =
+      vkprobe::test::ListenOnLoopback("silent listener");
   HttpClient client{Limits{.read_wait = 5s, .send_wait = 200ms}};
   std::vector<std::string> lines = {"a=" + std::string(std::size_t{24} << 20, 'x')};
   EXPECT_EQ(ErrorOf([&] {
-              client.PostForm("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
-                              lines);
+              client.PostForm("http://127.0.0.1:" + std::to_string(listening.port) + "/", lines);
             }),
             "Socket Error # 10060\r\nConnection timed out.");
   // Timed from the hop's start, after the body was encoded; far short of the read wait.
   ASSERT_EQ(client.Journal().Hops().size(), 1u);
   EXPECT_LT(client.Journal().Hops()[0].duration, 2s);
-  close(listening);
+  close(listening.fd);
 }
 
 TEST_F(HttpClientTest, ConnectionsAreKeptAndClosedByTheRules) {

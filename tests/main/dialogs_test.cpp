@@ -53,16 +53,8 @@ TEST(ErrorBoxTest, FullStopAfterALastByteAboveTheDot) {
   for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.text) << c.message;
 }
 
-// An error thrown by any handler ends up in one box, and the event loop goes on.
-TEST(ErrorBoxTest, ShownForAnErrorEscapingAHandler) {
-  Forms forms(OfflineSettings());
-  QPushButton& button = *forms.Main().Button2;
-  QObject::disconnect(&button, nullptr, nullptr, nullptr);
-  int clicks = 0;
-  QObject::connect(&button, &QPushButton::clicked, [&] {
-    if (++clicks == 1) throw Error("Socket Error # 10061\r\nConnection refused");
-    throw std::out_of_range("vector");
-  });
+// Clicks `button` twice and returns the texts of the two error boxes, each accepted in turn.
+std::vector<QString> ErrorBoxesOfTwoClicks(QPushButton& button) {
   std::vector<QString> texts;
   ModalScript script;
   for (int i = 0; i < 2; ++i) {
@@ -78,7 +70,20 @@ TEST(ErrorBoxTest, ShownForAnErrorEscapingAHandler) {
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseClick(&button, Qt::LeftButton);
   });
-  EXPECT_EQ(texts,
+  return texts;
+}
+
+// An error thrown by any handler ends up in one box, and the event loop goes on.
+TEST(ErrorBoxTest, ShownForAnErrorEscapingAHandler) {
+  Forms forms(OfflineSettings());
+  QPushButton& button = *forms.Main().Button2;
+  QObject::disconnect(&button, nullptr, nullptr, nullptr);
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] {
+    if (++clicks == 1) throw Error("Socket Error # 10061\r\nConnection refused");
+    throw std::out_of_range("vector");
+  });
+  EXPECT_EQ(ErrorBoxesOfTwoClicks(button),
             (std::vector<QString>{u"Socket Error # 10061\r\nConnection refused."_s, u"vector."_s}));
 }
 
@@ -95,22 +100,9 @@ TEST(ErrorBoxTest, ANulIsShownAsASymbolAndTheTextGoesOn) {
       "ends in a NUL\0"s};
   int clicks = 0;
   QObject::connect(&button, &QPushButton::clicked, [&] { throw Error(messages[clicks++]); });
-  std::vector<QString> texts;
-  ModalScript script;
-  for (int i = 0; i < 2; ++i) {
-    script.Then([&](QWidget* dialog) {
-      auto* box = qobject_cast<QMessageBox*>(dialog);
-      ASSERT_NE(box, nullptr);
-      texts.push_back(box->text());
-      box->accept();
-    });
-  }
-  script.Run([&] {
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::mouseClick(&button, Qt::LeftButton);
-  });
-  EXPECT_EQ(texts, (std::vector<QString>{u"Invalid status line: HTTP/1.1 2\u240000 OK."_s,
-                                         u"ends in a NUL\u2400"_s}));
+  EXPECT_EQ(ErrorBoxesOfTwoClicks(button),
+            (std::vector<QString>{u"Invalid status line: HTTP/1.1 2\u240000 OK."_s,
+                                  u"ends in a NUL\u2400"_s}));
 }
 
 // Start-up with a malformed secret and two addresses missing: one box lists all three

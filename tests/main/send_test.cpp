@@ -1,12 +1,12 @@
 // The send button on the wire: the scripted peer records what goes out and plays the answer;
 // the dialog and the answer box show what the user sees. Also the user id lookup.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <QTest>
 
 #include "error.h"
 #include "forms.h"
 #include "login/Unit2.h"
+#include "md5_oracle.h"
 #include "modal_script.h"
 #include "scripted_peer.h"
 #include "ui/memo.h"
@@ -16,22 +16,10 @@ namespace vkprobe::ui::test {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using vkprobe::test::Md5Hex;
+using vkprobe::test::OkAnswer;
 
 constexpr char kSecret[] = "T3stS3cr3t";
-
-std::string Md5Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < size; ++i) hex += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
-  return hex;
-}
-
-std::string Ok(const std::string& body) {
-  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
 
 class SendTest : public ::testing::Test {
  protected:
@@ -74,7 +62,7 @@ TEST_F(SendTest, SortedLinesShownThenSignedAndPosted) {
   for (const char* line : {"uids=1", "method=getProfiles", "text=a&b", "uids=1"}) {
     form_.ListBox1->Add(line);
   }
-  peer_.Script(Ok(R"({"response":[{"uid":1,"first_name":"Павел"}]})"));
+  peer_.Script(OkAnswer(R"({"response":[{"uid":1,"first_name":"Павел"}]})"));
 
   EXPECT_EQ(Send(),
             "api_id=270415\r\nmethod=getProfiles\r\nsid=\r\ntext=a&b\r\nuids=1\r\nuids=1\r\n");
@@ -111,7 +99,7 @@ TEST_F(SendTest, AnswerAsTheBoxShowsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     form_.Memo1->setPlainText(u"before"_s);
-    peer_.Script(Ok(c.answer));
+    peer_.Script(OkAnswer(c.answer));
     Send();
     EXPECT_EQ(form_.Memo1->toPlainText(), c.shown);
   }
@@ -120,18 +108,18 @@ TEST_F(SendTest, AnswerAsTheBoxShowsIt) {
 
 TEST_F(SendTest, TheSameAnswerAgainLeavesTheBoxUntouched) {
   const std::string answer = "line one\nline two";
-  peer_.Script(Ok(answer));
+  peer_.Script(OkAnswer(answer));
   Send();
   EXPECT_EQ(MemoText(*form_.Memo1), "line one\r\nline two");
   QTextCursor caret = form_.Memo1->textCursor();
   caret.setPosition(5);
   form_.Memo1->setTextCursor(caret);
 
-  peer_.Script(Ok("line one\r\nline two"));
+  peer_.Script(OkAnswer("line one\r\nline two"));
   Send();
   EXPECT_EQ(form_.Memo1->textCursor().position(), 5);
 
-  peer_.Script(Ok("line one\r\nline 2"));
+  peer_.Script(OkAnswer("line one\r\nline 2"));
   Send();
   EXPECT_EQ(form_.Memo1->toPlainText(), u"line one\nline 2"_s);
   EXPECT_EQ(form_.Memo1->textCursor().position(), 0);
@@ -149,10 +137,10 @@ TEST_F(SendTest, AnErrorStatusGoesToTheErrorBoxAndKeepsTheBox) {
 
 TEST_F(SendTest, TwoSendsPostTwoWholeRequests) {
   form_.ListBox1->Add("method=a");
-  peer_.Script(Ok("first"));
+  peer_.Script(OkAnswer("first"));
   Send();
   form_.ListBox1->Add("x=1");
-  peer_.Script(Ok("second"));
+  peer_.Script(OkAnswer("second"));
   Send();
 
   ASSERT_EQ(peer_.Requests().size(), 2u);
@@ -168,7 +156,7 @@ TEST_F(SendTest, TwoSendsPostTwoWholeRequests) {
 }
 
 TEST_F(SendTest, UserIdLookupFetchesTheHomePage) {
-  peer_.Script(Ok("<script>var vk = {id: 1234567, lang: 0};</script>"));
+  peer_.Script(OkAnswer("<script>var vk = {id: 1234567, lang: 0};</script>"));
   form_.ReadUserId();
   EXPECT_EQ(UserId, "1234567");
   EXPECT_EQ(form_.Label2->text(), u"1234567\n"_s);

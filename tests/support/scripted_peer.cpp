@@ -30,6 +30,11 @@ std::size_t ContentLength(std::string_view head) {
 
 }  // namespace
 
+std::string OkAnswer(const std::string& body, const std::string& headers) {
+  return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
 Reply& Reply::Send(std::string bytes) {
   steps_.push_back({Kind::kSend, std::move(bytes)});
   return *this;

@@ -5,7 +5,7 @@
 // exact bytes, and answers it with the next scripted Reply; with no reply left it closes the
 // connection. A Reply is a list of steps: send bytes (an over-long line is just long bytes),
 // drip bytes one at a time, stall, close, or reset. A reply without a close step keeps the
-// connection open for the next request.
+// connection open for the next request. OkAnswer writes the usual 200 answer with a body.
 #pragma once
 
 #include <chrono>
@@ -47,6 +47,10 @@ class Reply {
  private:
   std::vector<Step> steps_;
 };
+
+// A 200 answer with `body` and its Content-Length, after the header lines `headers` (each ended
+// by CR LF).
+std::string OkAnswer(const std::string& body, const std::string& headers = "");
 
 // One request as it arrived; `connection` counts the accepted connections from 0.
 struct Recorded {
