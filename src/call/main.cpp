@@ -58,14 +58,12 @@ std::string FromOptionOrEnvironment(const std::optional<std::string>& option,
 
 void PrintDryRun(const Settings& settings, const std::string& session_id,
                  const std::string& user_id, const std::vector<std::string>& user_lines) {
-  const std::vector<std::string> sorted =
-      request::SortedLines(session_id, user_lines, settings.app_id);
-  for (const std::string& line : request::SignedLines(sorted, user_id, settings.app_secret)) {
-    std::cout << line << '\n';
-  }
+  const std::vector<std::string> signed_lines = request::SignedLines(
+      request::SortedLines(session_id, user_lines, settings.app_id), user_id,
+      settings.app_secret);
+  for (const std::string& line : signed_lines) std::cout << line << '\n';
   std::cout << '\n'
-            << request::DigestInputText(
-                   request::LaySignatureOpen(sorted, user_id, settings.app_secret))
+            << request::DigestInputText(request::LaySignatureOpen(signed_lines, user_id))
             << '\n';
 }
 

@@ -24,8 +24,8 @@ std::string SendSignedRequest(http::HttpClient& client, const Settings& settings
   client.CustomHeaders.SetText(SessionCookieLine(session_id));
   std::vector<std::string> lines = SortedLines(session_id, user_lines, settings.app_id);
   show_lines(LinesDialogText(lines));
-  if (signed_as) signed_as(LaySignatureOpen(lines, user_id, settings.app_secret));
   lines = SignedLines(std::move(lines), user_id, settings.app_secret);
+  if (signed_as) signed_as(LaySignatureOpen(lines, user_id));
   return text::Utf8ToAnsi(client.PostForm(settings.api_endpoint, lines));
 }
 

@@ -1,22 +1,19 @@
 #include "request/signature_input.h"
 
-#include "request/sign.h"
-
 namespace vkprobe::request {
 
 namespace {
 constexpr std::string_view kSigPrefix = "sig=";
 }  // namespace
 
-SignatureInput LaySignatureOpen(const std::vector<std::string>& sorted_lines,
-                                const std::string& user_id, const std::string& app_secret) {
+SignatureInput LaySignatureOpen(const std::vector<std::string>& signed_lines,
+                                const std::string& user_id) {
   SignatureInput input;
-  input.parts.reserve(sorted_lines.size() + 2);
+  input.parts.reserve(signed_lines.size() + 1);
   input.parts.push_back(user_id);
-  input.parts.insert(input.parts.end(), sorted_lines.begin(), sorted_lines.end());
+  input.parts.insert(input.parts.end(), signed_lines.begin(), signed_lines.end() - 1);
   input.parts.emplace_back(kMaskedSecret);
-  // The sig comes from SignedLines itself, so that what is shown is what is sent.
-  input.sig = SignedLines(sorted_lines, user_id, app_secret).back().substr(kSigPrefix.size());
+  input.sig = signed_lines.back().substr(kSigPrefix.size());
   return input;
 }
 

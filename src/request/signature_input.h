@@ -1,6 +1,6 @@
 // The signature laid open: what went into the digest, part by part, and the `sig` it gave,
-// so that a wrong sort or a stray character can be seen. The secret's characters never leave
-// here; it is shown as a fixed mask that says nothing of its length or content.
+// so that a wrong sort or a stray character can be seen. The secret never comes here; it is
+// shown as a fixed mask that says nothing of its length or content.
 #pragma once
 
 #include <string>
@@ -20,9 +20,10 @@ struct SignatureInput {
   std::string sig;  // 32 lower-case hexadecimal digits, as sent in the "sig=" line
 };
 
-// For the sorted lines before signing (SortedLines), exactly as SignedLines signs them.
-SignatureInput LaySignatureOpen(const std::vector<std::string>& sorted_lines,
-                                const std::string& user_id, const std::string& app_secret);
+// For the lines as SignedLines returned them, "sig=" last, and the user id they were signed
+// with. The secret is not needed: it stands in the input only as kMaskedSecret.
+SignatureInput LaySignatureOpen(const std::vector<std::string>& signed_lines,
+                                const std::string& user_id);
 
 // The parts on one line, joined by " | ".
 std::string DigestInputText(const SignatureInput& input);

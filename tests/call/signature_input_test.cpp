@@ -35,7 +35,8 @@ TEST(SignatureInput, PartsInDigestOrderWithTheSigThatIsSent) {
     SCOPED_TRACE(c.what);
     const std::vector<std::string> sorted =
         SortedLines(c.user_id.empty() ? "" : "s", c.user_lines, "270415");
-    const SignatureInput input = LaySignatureOpen(sorted, c.user_id, kTestSecret);
+    const SignatureInput input =
+        LaySignatureOpen(SignedLines(sorted, c.user_id, kTestSecret), c.user_id);
     EXPECT_EQ(input.parts, c.parts);
     EXPECT_EQ(DigestInputText(input), c.text);
     EXPECT_EQ("sig=" + input.sig, SignedLines(sorted, c.user_id, kTestSecret).back());
