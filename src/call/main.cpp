@@ -59,12 +59,10 @@ std::string FromOptionOrEnvironment(const std::optional<std::string>& option,
 void PrintDryRun(const Settings& settings, const std::string& session_id,
                  const std::string& user_id, const std::vector<std::string>& user_lines) {
   const std::vector<std::string> signed_lines = request::SignedLines(
-      request::SortedLines(session_id, user_lines, settings.app_id), user_id,
-      settings.app_secret);
+      request::SortedLines(session_id, user_lines, settings.app_id), user_id, settings.app_secret);
   for (const std::string& line : signed_lines) std::cout << line << '\n';
   std::cout << '\n'
-            << request::DigestInputText(request::LaySignatureOpen(signed_lines, user_id))
-            << '\n';
+            << request::DigestInputText(request::LaySignatureOpen(signed_lines, user_id)) << '\n';
 }
 
 int Run(const std::vector<std::string>& args) {
