@@ -6,6 +6,7 @@
 #include "login/Unit2.h"
 #include "login/session_capture.h"
 #include "request/send_request.h"
+#include "ui/accessible_text.h"
 #include "ui/input_dialog.h"
 #include "ui/memo.h"
 #include "ui/message_dialog.h"
@@ -31,6 +32,19 @@ QShortcut* NewShortcut(QWidget* owner, Qt::ShortcutContext context,
   shortcut->setContext(context);
   shortcut->setKeys(keys);
   return shortcut;
+}
+
+// What screen readers call the controls: the buttons and labels by their texts; the list and
+// the answer box by what they hold, the labels above them being their buddies.
+void NameControls(TForm1& form) {
+  for (vkprobe::ui::StaticText* label :
+       {form.Label1, form.Label2, form.Label3, form.Label4, form.Label5}) {
+    vkprobe::ui::ReadByItsText(*label);
+  }
+  form.Label3->setBuddy(form.ListBox1);
+  form.Label4->setBuddy(form.Memo1);
+  form.ListBox1->setAccessibleName(QStringLiteral("Список параметров запроса"));
+  form.Memo1->setAccessibleName(QStringLiteral("Ответ от вк"));
 }
 
 }  // namespace
@@ -75,6 +89,7 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   setTabOrder(Memo1, Button2);
   setTabOrder(Button2, Button3);
   setTabOrder(Button3, Button4);
+  NameControls(*this);
 
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);

@@ -31,6 +31,7 @@ std::string InputBox(const QString& caption, const QString& prompt,
   field->setMinimumWidth(kFieldWidth);
   field->setText(ToQString(default_text));
   field->selectAll();
+  label->setBuddy(field);  // screen readers name the field by the prompt
   auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
   ok->setDefault(true);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/accessible_text.h"
 #include "ui/app_title.h"
 #include "ui/mnemonic_text.h"
 #include "ui/qt_text.h"
@@ -19,10 +21,12 @@ namespace {
 
 constexpr int kTabColumns = 8;
 
-// The text laid out once, at most `max_width` wide, with its mnemonics underlined.
-class WrappedText : public QWidget {
+// The text laid out once, at most `max_width` wide, with its mnemonics underlined. A label to
+// screen readers, named by the text as shown.
+class WrappedText : public QLabel {
  public:
-  WrappedText(const MnemonicText& text, int max_width, QWidget* parent) : QWidget(parent) {
+  WrappedText(const MnemonicText& text, int max_width, QWidget* parent) : QLabel(parent) {
+    setAccessibleName(AccessibleName(text.visible));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(kTabColumns * fontMetrics().averageCharWidth());

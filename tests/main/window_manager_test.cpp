@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -62,6 +63,16 @@ TEST_F(WindowManagerTest, TheLoginWindowComesBackWhereTheUserLeftIt) {
   ShowLoginWindow();
   QTest::qWait(200);  // the window manager's placement, should it make one
   EXPECT_EQ(Form2->geometry().topLeft(), place);
+}
+
+// What a screen reader calls the login window and the page in it.
+TEST_F(WindowManagerTest, TheLoginWindowAndItsBrowserAreNamed) {
+  ShowLoginWindow();
+  const auto name = [](QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+  };
+  EXPECT_EQ(name(Form2), u"Логин"_s);
+  EXPECT_EQ(name(Form2->WebBrowser1->Widget()), u"Страница входа вконтакте"_s);
 }
 
 TEST_F(WindowManagerTest, AClickOnTheMainWindowBringsItInFrontOfTheLoginWindow) {
