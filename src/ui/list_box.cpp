@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 #include "error.h"
+#include "ui/box_frame.h"
 #include "ui/qt_text.h"
 #include "ui/window_font.h"
 
@@ -34,6 +35,7 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   setItemDelegate(new BoxWideDelegate(this));
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FrameOnDevicePixels(*this);
 }
 
 int ListBox::ItemIndex() const {

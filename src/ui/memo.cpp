@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "ui/box_frame.h"
 
 namespace vkprobe::ui {
 namespace {
@@ -242,6 +243,7 @@ QPlainTextEdit* NewMemo(QWidget* parent) {
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo->setTabChangesFocus(true);
+  FrameOnDevicePixels(*memo);
   return memo;
 }
 
