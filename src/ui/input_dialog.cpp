@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/caption_room.h"
 #include "ui/qt_text.h"
 
 namespace vkprobe::ui {
@@ -47,6 +48,7 @@ std::string InputBox(const QString& caption, const QString& prompt,
   layout->addWidget(label);
   layout->addWidget(field);
   layout->addLayout(buttons);
+  KeepRoomForCaption(*layout, caption);
 
   if (dialog.exec() != QDialog::Accepted) return default_text;
   return ToAnsi(field->text());

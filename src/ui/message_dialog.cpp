@@ -12,6 +12,7 @@
 
 #include "ui/accessible_text.h"
 #include "ui/app_title.h"
+#include "ui/caption_room.h"
 #include "ui/mnemonic_text.h"
 #include "ui/qt_text.h"
 
@@ -83,6 +84,7 @@ MessageDialog::MessageDialog(const std::string& text) : text_(text) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(new WrappedText(ParseMnemonics(ToQString(text)), max_width, this));
   layout->addLayout(buttons);
+  KeepRoomForCaption(*layout, windowTitle());
 }
 
 void ShowMessage(const std::string& text) {

@@ -12,6 +12,7 @@
 #include "main/startup.h"
 #include "modal_script.h"
 #include "ui/app_title.h"
+#include "ui/caption_room.h"
 #include "ui/error_box.h"
 #include "ui/message_dialog.h"
 #include "ui/mnemonic_text.h"
@@ -175,6 +176,7 @@ TEST(MessageDialogTest, OneOkButtonAndEveryWayOutCloses) {
       ASSERT_EQ(buttons.size(), 1);
       EXPECT_EQ(buttons.front()->text(), u"OK"_s);
       EXPECT_TRUE(buttons.front()->isDefault());
+      EXPECT_GE(message->width(), CaptionWidth(message->windowTitle()));
       const QRect screen = message->screen()->geometry();
       EXPECT_LE((message->frameGeometry().center() - screen.center()).manhattanLength(), 2);
       way(dialog);

@@ -12,6 +12,7 @@
 #include "main/Unit1.h"
 #include "modal_script.h"
 #include "ui/app_title.h"
+#include "ui/caption_room.h"
 #include "ui/message_dialog.h"
 #include "ui/qt_text.h"
 
@@ -332,6 +333,8 @@ TEST_F(MainWindowTest, InputDialogAsDesigned) {
     EXPECT_TRUE(Button(dialog, u"OK"_s)->isDefault());
     EXPECT_NE(Button(dialog, u"Cancel"_s), nullptr);
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    // Wide enough for the whole caption where the program draws the title bar itself.
+    EXPECT_GE(dialog->width(), CaptionWidth(dialog->windowTitle()));
     const QRect screen = dialog->screen()->geometry();
     EXPECT_LE((dialog->frameGeometry().center() - screen.center()).manhattanLength(), 2);
     QTest::keyClick(field, Qt::Key_Escape);
