@@ -29,7 +29,7 @@ QString AccessibleName(const QString& text) {
 
 void ReadByItsText(StaticText& label) {
   // The toolkit asks for a label's interface while the label is being made, when it is still a
-  // plain QLabel, and keeps the plain one, which reads the text with its CR and without "&".
+  // plain QLabel, and keeps the plain one, which reads the text with its raw CR.
   if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&label)) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
   }

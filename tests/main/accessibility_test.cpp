@@ -59,8 +59,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheMainWindowIsNamed) {
       {form.Button3, u"Добавить"_s},
       {form.Button4, u"Удалить"_s},
   };
-  for (const auto& [widget, name] : rows)
-    EXPECT_EQ(Name(widget), name) << widget->objectName().toStdString();
+  for (const auto& [widget, name] : rows) EXPECT_EQ(Name(widget), name);
   EXPECT_EQ(form.Label3->buddy(), form.ListBox1);
   EXPECT_EQ(form.Label4->buddy(), form.Memo1);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(form.Label1)->role(), QAccessible::StaticText);
