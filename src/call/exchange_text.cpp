@@ -6,34 +6,34 @@ namespace vkprobe::call {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+void AppendLine(std::string& text, std::string_view mark, std::string_view line) {
+  text.append(mark).append(line) += '\n';
+}
 
-// Each CR LF ended line of `block` behind `mark`.
-void AppendLines(std::string& text, std::string_view block, std::string_view mark) {
-  while (!block.empty()) {
-    const std::size_t end = block.find(kCrLf);
-    text += mark;
-    text += block.substr(0, end);
-    text += '\n';
-    if (end == std::string_view::npos) break;
-    block.remove_prefix(end + kCrLf.size());
+void AppendHeaders(std::string& text, std::string_view mark,
+                   const std::vector<http::Header>& headers) {
+  for (const http::Header& header : headers) {
+    AppendLine(text, mark,
+               header.value.empty() ? header.name + ":" : header.name + ": " + header.value);
   }
+  AppendLine(text, mark, "");
 }
 
 }  // namespace
 
-std::string VerboseText(const http::ExchangeRecord& hop) {
+std::string VerboseText(const http::Hop& hop) {
   std::string text;
-  const std::string_view request = hop.request;
-  const std::size_t head_end = request.find("\r\n\r\n");
-  if (head_end == std::string_view::npos) {
-    AppendLines(text, request, "> ");
-  } else {
-    AppendLines(text, request.substr(0, head_end + 2 * kCrLf.size()), "> ");
+  if (!hop.request.empty()) {
+    AppendLine(text, "> ", hop.method + " " + hop.target + " " + hop.version);
+    AppendHeaders(text, "> ", hop.request_headers);
     // The body of a form post is one line; it is what the signature covers.
-    if (head_end + 4 < request.size()) AppendLines(text, request.substr(head_end + 4), "> ");
+    const std::string_view body = std::string_view(hop.request).substr(hop.head_size);
+    if (!body.empty()) AppendLine(text, "> ", body);
   }
-  AppendLines(text, hop.answer_head, "< ");
+  for (const http::AnswerBlock& block : hop.blocks) {
+    AppendLine(text, "< ", block.status_line);
+    AppendHeaders(text, "< ", block.headers);
+  }
   return text;
 }
 

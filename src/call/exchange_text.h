@@ -1,13 +1,13 @@
-// One hop of the exchange as curl -v shows it: the request with "> " before each line, the
-// answer head with "< ".
+// One hop as curl -v shows it: the request with "> " before each line, each answer block's
+// head with "< ", read off the hop's fields.
 #pragma once
 
 #include <string>
 
-#include "http/exchange_journal.h"
+#include "http/journal.h"
 
 namespace vkprobe::call {
 
-std::string VerboseText(const http::ExchangeRecord& hop);
+std::string VerboseText(const http::Hop& hop);
 
 }  // namespace vkprobe::call
