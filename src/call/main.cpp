@@ -98,16 +98,17 @@ int Run(const std::vector<std::string>& args) {
     client.Journal().OnHopEnded(
         [](const http::Hop& hop) { std::cerr << VerboseText(hop) << std::flush; });
   }
-  // The post's command serves even when no answer came. A post that sent nothing has none:
-  // that is said, and the call's own error follows.
+  // The post's command serves even when no answer came. A post without one says why on
+  // standard error (before the call's own error, if any) and fails the run.
   auto print_curl = [&client] {
     const std::deque<http::Hop>& hops = client.Journal().Hops();
-    if (hops.empty()) return;
+    if (hops.empty()) return false;
     if (const auto why = http::WhyNoCurlCommand(hops.front())) {
       std::cerr << ShownErrorText(*why) << '\n';
-      return;
+      return false;
     }
     std::cout << http::CurlCommand(hops.front()) << '\n';
+    return true;
   };
   std::string answer;
   try {
@@ -120,7 +121,7 @@ int Run(const std::vector<std::string>& args) {
   client.Disconnect();
 
   if (options.curl) {
-    print_curl();
+    if (!print_curl()) return kFailed;
   } else {
     const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
     const std::optional<std::string> indented = pretty ? IndentedJson(answer) : std::nullopt;
