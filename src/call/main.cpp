@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "call/answer_json.h"
-#include "call/exchange_text.h"
 #include "call/options.h"
+#include "call/verbose_text.h"
 #include "error.h"
 #include "http/curl_command.h"
 #include "http/http_client.h"

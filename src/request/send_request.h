@@ -1,4 +1,4 @@
-// The send button's exchange, apart from the window: session cookie line, assembly,
+// The send button's call, apart from the window: session cookie line, assembly,
 // the user's look at the sorted lines, signing, the form post and the answer's conversion.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "call/exchange_text.h"
+#include "call/verbose_text.h"
 
 #include <string_view>
 
