@@ -79,6 +79,12 @@ bool HasHeader(const Hop& hop, std::string_view name) {
   return false;
 }
 
+// What a -H argument for `header` sends: curl drops a header given as "Name:" and sends
+// "Name;" as "Name:".
+std::string HeaderLine(const Header& header) {
+  return header.value.empty() ? header.name + ":" : header.name + ": " + header.value;
+}
+
 bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 }  // namespace
@@ -89,8 +95,19 @@ std::optional<std::string> WhyNoCurlCommand(const Hop& hop) {
   for (const Header& header : hop.request_headers) {
     nul = nul || HoldsNul(header.name) || HoldsNul(header.value);
   }
-  if (nul)
+  if (nul) {
     return "No curl command: a NUL byte in the request line or a header, which curl cannot send";
+  }
+  // curl sends a header as given; the lines it is given must make up the head exactly.
+  std::string head = hop.method + " " + hop.target + " " + hop.version + "\r\n";
+  bool sendable = true;
+  for (const Header& header : hop.request_headers) {
+    sendable = sendable && !header.name.empty() && header.name.front() != '@';
+    head += HeaderLine(header) + "\r\n";
+  }
+  if (!sendable || head + "\r\n" != std::string_view(hop.request).substr(0, hop.head_size)) {
+    return "No curl command: a header line curl would not send as it stands";
+  }
   return std::nullopt;
 }
 
@@ -129,13 +146,8 @@ std::string CurlCommand(const Hop& hop) {
   }
 
   for (const Header& header : hop.request_headers) {
-    if (header.name.empty() || header.name.front() == '@') continue;
-    // "Name:" with nothing after it tells curl to drop the header; "Name;" sends it empty.
-    if (TrimSpaces(header.value).empty()) {
-      arguments.push_back("-H " + ShellQuote(header.name + ";"));
-    } else {
-      arguments.push_back("-H " + ShellQuote(header.name + ": " + header.value));
-    }
+    arguments.push_back("-H " +
+                        ShellQuote(header.value.empty() ? header.name + ";" : HeaderLine(header)));
   }
 
   std::string command = "curl";

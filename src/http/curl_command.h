@@ -9,10 +9,10 @@
 // terminal nor the clipboard changes them. A body holding a NUL byte, which no argument can
 // carry, comes from printf on standard input, every byte it needs written in octal.
 //
-// What curl cannot send is left out or approximated: a header line without ":" or starting
-// with "@" (curl would drop the first and read a file for the second) is left out, and a value
-// of only spaces goes as an empty one. A NUL byte outside the body leaves the hop without a
-// command.
+// A hop whose bytes curl cannot send leaves the hop without a command: a NUL byte outside the
+// body, or a header line curl would change: one without ":" or starting with "@" (curl would
+// drop the first and read a file for the second), or one not written as "Name: value" or, for
+// an empty value, "Name:".
 #pragma once
 
 #include <optional>
@@ -22,7 +22,7 @@
 
 namespace vkprobe::http {
 
-// Why `hop` has no command: it sent no request, or a NUL byte stands outside its body;
+// Why `hop` has no command: it sent no request, or curl cannot send its bytes as they stand;
 // nothing when it has one.
 std::optional<std::string> WhyNoCurlCommand(const Hop& hop);
 

@@ -39,7 +39,7 @@ struct Hop {
   std::string request;
   std::size_t head_size = 0;  // bytes of `request` up to and including CR LF CR LF
   // The header lines of `request`, in order: the name before the first ":", the value after it
-  // without the spaces that lead it. Every line the client writes is name, ": ", value.
+  // without the spaces that lead it. The client's own lines are written "Name: value".
   std::vector<Header> request_headers;
   std::vector<std::string> form_lines;  // a form post's lines as sent (encoded); else empty
   std::vector<AnswerBlock> blocks;      // every answer block received, interim ones first

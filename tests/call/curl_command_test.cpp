@@ -38,7 +38,7 @@ Hop HopOf(const std::string& origin, const std::string& request) {
     line = head.substr(0, head.find("\r\n"));
     head.remove_prefix(line.size() + 2);
     const std::size_t colon = line.find(':');
-    std::string_view value = line.substr(colon + 1);
+    std::string_view value = colon == line.npos ? "" : line.substr(colon + 1);
     while (value.starts_with(' ')) value.remove_prefix(1);
     hop.request_headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
   }
@@ -153,20 +153,28 @@ TEST(CurlCommand, ReadsAsTheRequest) {
             "  -H 'Content-Length:' \\\n  --data-binary @-");
 }
 
-// Nothing sent, or a NUL where no argument can carry it: no command, and the reason.
+// Nothing sent, a NUL where no argument can carry it, or a header line curl would change: no
+// command, and the reason.
 TEST(CurlCommand, NoneWhereCurlCannotSendTheBytes) {
   Hop unsent;
   unsent.method = "GET";
   unsent.url = "https://h/";
-  Hop nul_header = HopOf("http://h", "GET / HTTP/1.1\r\nCookie: a\0b\r\n\r\n"s);
-  Hop nul_target = HopOf("http://h", "GET /a\0b HTTP/1.1\r\n\r\n"s);
-  for (const Hop* hop : {&unsent, &nul_header, &nul_target}) {
-    const std::optional<std::string> why = WhyNoCurlCommand(*hop);
+  std::vector<Hop> hops = {unsent};
+  for (const std::string& head :
+       {"GET / HTTP/1.1\r\nCookie: a\0b\r\n"s, "GET /a\0b HTTP/1.1\r\n"s,
+        "GET / HTTP/1.1\r\nX:y\r\n"s, "GET / HTTP/1.1\r\nX:  y\r\n"s, "GET / HTTP/1.1\r\nX: \r\n"s,
+        "GET / HTTP/1.1\r\nNo colon\r\n"s, "GET / HTTP/1.1\r\n@file: x\r\n"s,
+        "GET / HTTP/1.1\r\n: x\r\n"s}) {
+    hops.push_back(HopOf("http://h", head + "\r\n"));
+  }
+  for (const Hop& hop : hops) {
+    SCOPED_TRACE(hop.request);
+    const std::optional<std::string> why = WhyNoCurlCommand(hop);
     ASSERT_TRUE(why);
     EXPECT_TRUE(why->starts_with("No curl command: ")) << *why;
     try {
-      CurlCommand(*hop);
-      ADD_FAILURE() << "a command for " << hop->request;
+      CurlCommand(hop);
+      ADD_FAILURE() << "a command";
     } catch (const Error& error) {
       EXPECT_EQ(error.Message(), *why);
     }
