@@ -9,14 +9,13 @@
 #include <optional>
 
 #include "call/answer_json.h"
-#include "call/exchange_text.h"
 #include "call/options.h"
+#include "call/verbose_text.h"
 #include "error.h"
 #include "http/curl_command.h"
 #include "http/http_client.h"
 #include "request/send_request.h"
 #include "request/sign.h"
-#include "request/signature_input.h"
 #include "settings/settings.h"
 
 namespace vkprobe::call {
@@ -48,21 +47,33 @@ std::vector<std::string> UserLines(const Options& options) {
   return lines;
 }
 
-// The option, else the variable, else the empty text the window has before a login.
+bool HoldsControlByte(const std::string& text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+// The option, else the variable, else the empty text the window has before a login. Both go
+// into the request's header block, where a control byte would start lines of its own.
 std::string FromOptionOrEnvironment(const std::optional<std::string>& option,
-                                    const char* variable) {
-  if (option) return *option;
-  const char* value = std::getenv(variable);
-  return value ? value : "";
+                                    const char* option_name, const char* variable) {
+  const char* from_environment = option ? nullptr : std::getenv(variable);
+  std::string value = option ? *option : from_environment ? from_environment : "";
+  if (HoldsControlByte(value)) {
+    throw Error(std::string(option ? option_name : variable) +
+                " holds a control byte (0x00-0x1F or 0x7F)");
+  }
+  return value;
 }
 
 void PrintDryRun(const Settings& settings, const std::string& session_id,
                  const std::string& user_id, const std::vector<std::string>& user_lines) {
-  const std::vector<std::string> signed_lines = request::SignedLines(
-      request::SortedLines(session_id, user_lines, settings.app_id), user_id, settings.app_secret);
-  for (const std::string& line : signed_lines) std::cout << line << '\n';
-  std::cout << '\n'
-            << request::DigestInputText(request::LaySignatureOpen(signed_lines, user_id)) << '\n';
+  const request::Signature signature =
+      request::SignCall(session_id, user_id, user_lines, settings.app_id, settings.app_secret);
+  for (const std::string& line : signature.SignedLines()) std::cout << line << '\n';
+  std::cout << '\n' << request::DigestInputText(signature) << '\n';
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -72,9 +83,11 @@ int Run(const std::vector<std::string>& args) {
     return kAnswered;
   }
   const std::vector<std::string> user_lines = UserLines(options);
-  const std::string session_id = FromOptionOrEnvironment(options.sid, "VKPROBE_SID");
-  const std::string user_id = FromOptionOrEnvironment(options.uid, "VKPROBE_UID");
+  const std::string session_id = FromOptionOrEnvironment(options.sid, "--sid", "VKPROBE_SID");
+  const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
+  GuardSecretMemory();
   const Settings settings = LoadSettings();
+  EraseSecretVariable();
   if (options.dry_run) {
     PrintDryRun(settings, session_id, user_id, user_lines);
     return kAnswered;
@@ -83,13 +96,19 @@ int Run(const std::vector<std::string>& args) {
   http::HttpClient client;
   if (options.verbose) {
     client.Journal().OnHopEnded(
-        [](const http::ExchangeRecord& hop) { std::cerr << VerboseText(hop) << std::flush; });
+        [](const http::Hop& hop) { std::cerr << VerboseText(hop) << std::flush; });
   }
-  // Once the post went out, its command serves even when no answer came.
+  // The post's command serves even when no answer came. A post without one says why on
+  // standard error (before the call's own error, if any) and fails the run.
   auto print_curl = [&client] {
-    const std::deque<http::ExchangeRecord>& hops = client.Journal().Hops();
-    if (hops.empty() || hops.front().request.empty()) return;
-    std::cout << http::CurlCommand(hops.front().url, hops.front().request) << '\n';
+    const std::deque<http::Hop>& hops = client.Journal().Hops();
+    if (hops.empty()) return false;
+    if (const auto why = http::WhyNoCurlCommand(hops.front())) {
+      std::cerr << ShownErrorText(*why) << '\n';
+      return false;
+    }
+    std::cout << http::CurlCommand(hops.front()) << '\n';
+    return true;
   };
   std::string answer;
   try {
@@ -102,7 +121,7 @@ int Run(const std::vector<std::string>& args) {
   client.Disconnect();
 
   if (options.curl) {
-    print_curl();
+    if (!print_curl()) return kFailed;
   } else {
     const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
     const std::optional<std::string> indented = pretty ? IndentedJson(answer) : std::nullopt;

@@ -22,13 +22,12 @@ namespace {
 constexpr int kWidth = 720;
 constexpr int kHeight = 540;
 
-QString SignatureText(const request::SignatureInput& signature) {
+QString SignatureText(const request::Signature& signature) {
   QString text = QStringLiteral("sig = MD5 от частей подряд, без разделителей:\n\n");
-  const std::size_t last = signature.parts.size() - 1;
   for (std::size_t i = 0; i < signature.parts.size(); ++i) {
     QString label = QStringLiteral("строка %1").arg(i);
     if (i == 0) label = QStringLiteral("user_id");
-    if (i == last) label = QStringLiteral("секрет");
+    if (i == signature.SecretSlot()) label = QStringLiteral("секрет");
     text += label + QStringLiteral(":\t") + BytesAsText(signature.parts[i]) + u'\n';
   }
   text += QStringLiteral("\nВход MD5:\t") + BytesAsText(request::DigestInputText(signature));
@@ -45,7 +44,7 @@ QPlainTextEdit* BytesView() {
 
 }  // namespace
 
-ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal)
+ExchangeWindow::ExchangeWindow(http::Journal& journal)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       journal_(journal) {
@@ -109,11 +108,11 @@ ExchangeWindow::ExchangeWindow(http::ExchangeJournal& journal)
   connect(body_as_received, &QCheckBox::toggled, this, &ExchangeWindow::ShowBody);
   connect(copy_curl, &QPushButton::clicked, this, &ExchangeWindow::CopyCurl);
 
-  for (const http::ExchangeRecord& record : journal_.Hops()) AddRow(record);
+  for (const http::Hop& hop : journal_.Hops()) AddRow(hop);
   if (hop_list->topLevelItemCount() > 0) {
     hop_list->setCurrentItem(hop_list->topLevelItem(hop_list->topLevelItemCount() - 1));
   }
-  journal_.OnHopEnded([this](const http::ExchangeRecord& record) { HopEnded(record); });
+  journal_.OnHopEnded([this](const http::Hop& hop) { HopEnded(hop); });
 }
 
 ExchangeWindow::~ExchangeWindow() {
@@ -129,8 +128,8 @@ void ExchangeWindow::Open() {
   activateWindow();
 }
 
-void ExchangeWindow::SignedPost(request::SignatureInput signature) {
-  pending_signature_ = std::move(signature);
+void ExchangeWindow::SignedCall(std::uint64_t call, request::Signature signature) {
+  signatures_.insert_or_assign(call, std::move(signature));
 }
 
 void ExchangeWindow::showEvent(QShowEvent* event) {
@@ -140,34 +139,29 @@ void ExchangeWindow::showEvent(QShowEvent* event) {
   if (details_stale_) ShowSelected();
 }
 
-void ExchangeWindow::AddRow(const http::ExchangeRecord& record) {
-  auto* item = new QTreeWidgetItem(RowOf(record));
+void ExchangeWindow::AddRow(const http::Hop& hop) {
+  auto* item = new QTreeWidgetItem(RowOf(hop));
   for (const int column : {kStatus, kDuration, kSize}) {
     item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   }
-  if (!record.error.empty()) item->setToolTip(kStatus, BytesAsText(record.error));
+  if (!hop.error.empty()) item->setToolTip(kStatus, BytesAsText(hop.error));
   hop_list->addTopLevelItem(item);
 }
 
-void ExchangeWindow::HopEnded(const http::ExchangeRecord& record) {
-  if (record.method == "POST" && pending_signature_) {
-    signatures_.emplace(record.serial, *pending_signature_);
-  } else if (record.method != "POST") {
-    pending_signature_.reset();
-  }
+void ExchangeWindow::HopEnded(const http::Hop& hop) {
   std::erase_if(signatures_,
-                [&](const auto& entry) { return entry.first < journal_.Hops().front().serial; });
+                [&](const auto& entry) { return entry.first < journal_.Hops().front().call; });
   // The journal has dropped its oldest hop when it was full; the rows follow it.
-  if (hop_list->topLevelItemCount() == static_cast<int>(http::ExchangeJournal::kMaxHops)) {
+  if (hop_list->topLevelItemCount() == static_cast<int>(http::Journal::kMaxHops)) {
     delete hop_list->takeTopLevelItem(0);
   }
-  AddRow(record);
+  AddRow(hop);
   QTreeWidgetItem* newest = hop_list->topLevelItem(hop_list->topLevelItemCount() - 1);
   hop_list->setCurrentItem(newest);
   hop_list->scrollToItem(newest);
 }
 
-const http::ExchangeRecord* ExchangeWindow::Selected() const {
+const http::Hop* ExchangeWindow::Selected() const {
   const int row = hop_list->indexOfTopLevelItem(hop_list->currentItem());
   if (row < 0 || row >= static_cast<int>(journal_.Hops().size())) return nullptr;
   return &journal_.Hops()[static_cast<std::size_t>(row)];
@@ -175,24 +169,24 @@ const http::ExchangeRecord* ExchangeWindow::Selected() const {
 
 void ExchangeWindow::ShowSelected() {
   details_stale_ = false;
-  const http::ExchangeRecord* record = Selected();
-  copy_curl->setEnabled(record != nullptr);
-  if (!record) {
+  const http::Hop* hop = Selected();
+  copy_curl->setEnabled(hop && !http::WhyNoCurlCommand(*hop));
+  if (!hop) {
     request_text->clear();
     answer_head_text->clear();
     body_text->clear();
     signature_text->clear();
     return;
   }
-  request_text->setPlainText(BytesAsText(record->request));
-  QString head = BytesAsText(record->answer_head);
-  if (!record->error.empty()) {
-    head += QStringLiteral("\nОшибка: ") + BytesAsText(record->error);
+  request_text->setPlainText(BytesAsText(hop->request));
+  QString head = AnswerHeadText(*hop);
+  if (!hop->error.empty()) {
+    head += QStringLiteral("\nОшибка: ") + BytesAsText(hop->error);
   }
   answer_head_text->setPlainText(head);
   body_stale_ = true;
   if (tabs->currentWidget() == body_page) ShowBody();
-  const auto signature = signatures_.find(record->serial);
+  const auto signature = signatures_.find(hop->call);
   if (signature == signatures_.end()) {
     signature_text->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
   } else {
@@ -202,22 +196,20 @@ void ExchangeWindow::ShowSelected() {
 
 void ExchangeWindow::ShowBody() {
   body_stale_ = false;
-  const http::ExchangeRecord* record = Selected();
-  if (!record) return;
-  QString body =
-      body_as_received->isChecked() ? BytesAsText(record->body) : BodyAsText(record->body);
-  if (record->body_cut) {
-    body += QStringLiteral("\n[Тело ответа длиннее: сохранены первые %1 байт]")
-                .arg(record->body.size());
+  const http::Hop* hop = Selected();
+  if (!hop) return;
+  QString body = body_as_received->isChecked() ? BytesAsText(hop->body) : BodyAsText(hop->body);
+  if (hop->body_cut) {
+    body +=
+        QStringLiteral("\n[Тело ответа длиннее: сохранены первые %1 байт]").arg(hop->body.size());
   }
   body_text->setPlainText(body);
 }
 
 void ExchangeWindow::CopyCurl() {
-  const http::ExchangeRecord* record = Selected();
-  if (!record) return;
-  QGuiApplication::clipboard()->setText(
-      ui::ToQString(http::CurlCommand(record->url, record->request)));
+  const http::Hop* hop = Selected();
+  if (!hop || http::WhyNoCurlCommand(*hop)) return;
+  QGuiApplication::clipboard()->setText(ui::ToQString(http::CurlCommand(*hop)));
 }
 
 }  // namespace vkprobe::exchange

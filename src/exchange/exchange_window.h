@@ -14,10 +14,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <map>
-#include <optional>
 
-#include "http/exchange_journal.h"
-#include "request/signature_input.h"
+#include "http/journal.h"
+#include "request/sign.h"
 
 namespace vkprobe::exchange {
 
@@ -26,15 +25,15 @@ class ExchangeWindow : public QWidget {
   // Takes over the journal's hop listener until the window goes; `journal` outlives it. A
   // window of its own, as the login window is, so that either can come to the front; its
   // owner deletes it.
-  explicit ExchangeWindow(http::ExchangeJournal& journal);
+  explicit ExchangeWindow(http::Journal& journal);
   ~ExchangeWindow() override;
 
   // Shows the window in front.
   void Open();
 
-  // The signature of the API post about to go out: its POST hops (a repeated post after a
-  // redirect included) show it, up to the first GET hop.
-  void SignedPost(request::SignatureInput signature);
+  // The signature of the API post that goes out as the journal's call `call`: the hops of
+  // that call show it.
+  void SignedCall(std::uint64_t call, request::Signature signature);
 
   QTreeWidget* hop_list;
   QTabWidget* tabs;
@@ -50,18 +49,17 @@ class ExchangeWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void AddRow(const http::ExchangeRecord& record);
-  void HopEnded(const http::ExchangeRecord& record);
-  // The journal's record behind the current row, or null when there is none.
-  const http::ExchangeRecord* Selected() const;
+  void AddRow(const http::Hop& hop);
+  void HopEnded(const http::Hop& hop);
+  // The journal's hop behind the current row, or null when there is none.
+  const http::Hop* Selected() const;
   void ShowSelected();
   void ShowBody();
   void CopyCurl();
 
-  http::ExchangeJournal& journal_;
-  std::optional<request::SignatureInput> pending_signature_;
-  // By hop serial, for the hops still in the journal.
-  std::map<std::uint64_t, request::SignatureInput> signatures_;
+  http::Journal& journal_;
+  // By call serial, for the calls still in the journal and the one about to go out.
+  std::map<std::uint64_t, request::Signature> signatures_;
   // Filled in only when seen: a body of a mebibyte takes the text view a second or more.
   bool details_stale_ = true;
   bool body_stale_ = true;

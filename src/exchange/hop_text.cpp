@@ -43,18 +43,18 @@ QString BodyAsText(std::string_view body) {
   return QString::fromUtf8(json.toJson(QJsonDocument::Indented));
 }
 
-QString FinalStatus(std::string_view answer_head) {
-  // Each answer block ends with an empty line; the last status line is the final answer's.
-  std::string_view head = answer_head;
-  if (head.ends_with("\r\n\r\n")) head.remove_suffix(4);
-  const std::size_t block = head.rfind("\r\n\r\n");
-  std::string_view status_line = block == std::string_view::npos ? head : head.substr(block + 4);
-  status_line = status_line.substr(0, status_line.find("\r\n"));
-  const std::size_t space = status_line.find(' ');
-  if (space == std::string_view::npos) return {};
-  const std::string_view code =
-      status_line.substr(space + 1, status_line.find(' ', space + 1) - space - 1);
-  return BytesAsText(code);
+QString AnswerHeadText(const http::Hop& hop) {
+  QString text;
+  for (const http::AnswerBlock& block : hop.blocks) {
+    text += BytesAsText(block.status_line) + u'\n';
+    for (const http::Header& header : block.headers) {
+      text += BytesAsText(header.name) + u':';
+      if (!header.value.empty()) text += u' ' + BytesAsText(header.value);
+      text += u'\n';
+    }
+    text += u'\n';
+  }
+  return text;
 }
 
 QStringList ColumnTitles() {
@@ -66,19 +66,23 @@ QStringList ColumnTitles() {
           QStringLiteral("Размер, байт")};
 }
 
-QStringList RowOf(const http::ExchangeRecord& record) {
+QStringList RowOf(const http::Hop& hop) {
   const QLocale russian(QLocale::Russian, QLocale::Russia);
   QStringList row(kColumnCount);
   const auto since_epoch =
-      std::chrono::duration_cast<std::chrono::milliseconds>(record.started.time_since_epoch());
+      std::chrono::duration_cast<std::chrono::milliseconds>(hop.started.time_since_epoch());
   row[kTime] =
       QDateTime::fromMSecsSinceEpoch(since_epoch.count()).toString(QStringLiteral("HH:mm:ss.zzz"));
-  row[kMethod] = BytesAsText(record.method);
-  row[kUrl] = BytesAsText(record.url);
-  const QString status = FinalStatus(record.answer_head);
-  row[kStatus] = status.isEmpty() && !record.error.empty() ? QStringLiteral("ошибка") : status;
-  row[kDuration] = russian.toString(static_cast<double>(record.duration.count()) / 1000.0, 'f', 1);
-  row[kSize] = QString::number(record.bytes_received);
+  row[kMethod] = BytesAsText(hop.method);
+  row[kUrl] = BytesAsText(hop.url);
+  const http::AnswerBlock* final_block = hop.Final();
+  if (final_block && final_block->status >= 0) {
+    row[kStatus] = QString::number(final_block->status);
+  } else if (!hop.error.empty()) {
+    row[kStatus] = QStringLiteral("ошибка");
+  }
+  row[kDuration] = russian.toString(static_cast<double>(hop.duration.count()) / 1000.0, 'f', 1);
+  row[kSize] = QString::number(hop.bytes_received);
   return row;
 }
 

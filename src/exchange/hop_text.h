@@ -1,6 +1,6 @@
 // What the exchange window shows of one hop, as text: bytes as they came (ill-formed UTF-8
 // and control characters visible as "\xNN"), an answer body that is JSON indented with its
-// characters unescaped, and the row of the hop list.
+// characters unescaped, the answer head block by block, and the row of the hop list.
 #pragma once
 
 #include <QString>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/exchange_journal.h"
+#include "http/journal.h"
 
 namespace vkprobe::exchange {
 
@@ -19,11 +19,12 @@ QString BytesAsText(std::string_view bytes);
 // equal keys; anything that is not JSON as BytesAsText.
 QString BodyAsText(std::string_view body);
 
-// The status code of the last status line in `answer_head` (after interim answers), or empty.
-QString FinalStatus(std::string_view answer_head);
+// Every answer block of `hop`, interim ones first: its status line and header lines, then an
+// empty line.
+QString AnswerHeadText(const http::Hop& hop);
 
 enum Column { kTime, kMethod, kUrl, kStatus, kDuration, kSize, kColumnCount };
 QStringList ColumnTitles();
-QStringList RowOf(const http::ExchangeRecord& record);
+QStringList RowOf(const http::Hop& hop);
 
 }  // namespace vkprobe::exchange

@@ -27,16 +27,20 @@ constexpr std::uint64_t kMaxContentLength = INT_MAX;
 
 [[noreturn]] void TooLarge() { throw Error("Answer too large."); }
 
-int StatusCode(std::string_view status_line) {
-  std::size_t space = status_line.find(' ');
-  if (space == std::string_view::npos) return -1;
-  std::string_view word = status_line.substr(space + 1);
-  word = word.substr(0, word.find(' '));
+// The code and the reason after it, from the status line's second word on.
+void ReadStatus(AnswerHead& head) {
+  const std::string_view line = head.status_line;
+  std::size_t space = line.find(' ');
+  if (space == std::string_view::npos) return;
+  std::string_view word = line.substr(space + 1);
+  const std::size_t word_end = word.find(' ');
+  std::string_view digits = word.substr(0, word_end);
   std::uint64_t code = 0;
-  if (text::ReadDecimal(word, code, kMaxStatusCode) != text::NumberRead::kOk || !word.empty()) {
-    return -1;
+  if (text::ReadDecimal(digits, code, kMaxStatusCode) != text::NumberRead::kOk || !digits.empty()) {
+    return;
   }
-  return static_cast<int>(code);
+  head.status = static_cast<int>(code);
+  if (word_end != std::string_view::npos) head.reason = word.substr(word_end + 1);
 }
 
 // A decimal number that fits 32 bits, sign allowed; nothing otherwise.
@@ -100,6 +104,8 @@ bool AnswerReader::Fill() {
     return false;
   }
   end_ += got;
+  last_read_ = std::chrono::steady_clock::now();
+  if (!first_read_) first_read_ = last_read_;
   return true;
 }
 
@@ -138,10 +144,6 @@ void AnswerReader::Charge(HeaderBudget& budget, std::string_view line) {
   budget.bytes -= line.size();
 }
 
-void AnswerReader::Log(std::string_view line) {
-  if (head_log_) head_log_->append(line).append("\r\n");
-}
-
 void AnswerReader::ReadLineOrFail(std::string& line) {
   if (!ReadLine(line)) throw Error(kClosedGracefully);
 }
@@ -153,15 +155,13 @@ AnswerHead AnswerReader::ReadHead(HeaderBudget& budget) {
   do {
     // A status line that the close cut short may be any status at all.
     if (!ReadLine(head.status_line, &whole) || !whole) throw Error(kClosedGracefully);
-    Log(head.status_line);
   } while (head.status_line.empty() && blank_lines++ < kMaxBlankLinesBeforeStatus);
-  head.status = StatusCode(head.status_line);
+  ReadStatus(head);
   // An interim answer's status line costs the answer a line like any header, so that a peer
   // cannot send interim answers for ever.
   if (head.status == 100) Charge(budget, head.status_line);
   std::string line;
   while (ReadLine(line)) {
-    Log(line);
     if (line.empty()) break;
     Charge(budget, line);
     if (line[0] == ' ' || line[0] == '\t') {

@@ -4,9 +4,11 @@
 // broken or oversized answer raises vkprobe::Error with the text the user sees.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,7 @@ struct Header {
 struct AnswerHead {
   std::string status_line;  // as received, without its line end
   int status = -1;          // the second word as a decimal number; -1 when it is none
+  std::string reason;       // the status line's text after the code; "" when it has none
   std::vector<Header> headers;
 
   // The value of the first header called `name` (ignoring case); "" when there is none.
@@ -67,9 +70,11 @@ class AnswerReader {
   void Reset();
   // Bytes taken off the stream so far, line ends included; it only counts up.
   std::uint64_t Consumed() const { return consumed_; }
-  // From now on ReadHead appends every line it reads to `*log`, each ended by CR LF; nullptr
-  // stops it.
-  void LogHeadTo(std::string* log) { head_log_ = log; }
+  // When bytes last came off the source, and when they first did since ForgetReadTimes; empty
+  // before.
+  std::optional<std::chrono::steady_clock::time_point> FirstRead() const { return first_read_; }
+  std::optional<std::chrono::steady_clock::time_point> LastRead() const { return last_read_; }
+  void ForgetReadTimes() { first_read_ = last_read_ = std::nullopt; }
 
  private:
   // The next line without its line end; false at the end of the stream. A last line without
@@ -77,7 +82,6 @@ class AnswerReader {
   bool ReadLine(std::string& line, bool* whole = nullptr);
   static void Charge(HeaderBudget& budget, std::string_view line);
   void ReadLineOrFail(std::string& line);
-  void Log(std::string_view line);
   // Appends up to `count` bytes to `out`; fewer only at the end of the stream.
   void ReadBytes(std::string& out, std::size_t count);
   void ReadToEnd(std::string& out);
@@ -91,7 +95,8 @@ class AnswerReader {
   std::size_t end_ = 0;
   bool ended_ = false;
   std::uint64_t consumed_ = 0;
-  std::string* head_log_ = nullptr;
+  std::optional<std::chrono::steady_clock::time_point> first_read_;
+  std::optional<std::chrono::steady_clock::time_point> last_read_;
 };
 
 }  // namespace vkprobe::http

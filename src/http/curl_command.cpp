@@ -1,17 +1,15 @@
 #include "http/curl_command.h"
 
+#include <string_view>
 #include <vector>
 
+#include "error.h"
 #include "http/ascii.h"
-#include "http/url.h"
 #include "text/text.h"
 
 namespace vkprobe::http {
 
 namespace {
-
-constexpr std::string_view kCrLf = "\r\n";
-constexpr int kDefaultPort = 80;
 
 bool IsControl(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -45,6 +43,22 @@ std::string ShellQuote(std::string_view text) {
   return quoted + "'";
 }
 
+// Bash's printf format that writes exactly `bytes`: printable ASCII as it stands, every other
+// byte, "%", "\\" and "'" as three octal digits.
+std::string PrintfFormat(std::string_view bytes) {
+  std::string format = "'";
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '%' && c != '\\' && c != '\'') {
+      format += c;
+    } else {
+      format += {'\\', static_cast<char>('0' + (byte >> 6)),
+                 static_cast<char>('0' + ((byte >> 3) & 7)), static_cast<char>('0' + (byte & 7))};
+    }
+  }
+  return format + "'";
+}
+
 // A target curl's URL parser leaves exactly as it is.
 bool PlainTarget(std::string_view target) {
   if (target.empty() || target.front() != '/' || target.find("/.") != std::string_view::npos) {
@@ -58,101 +72,94 @@ bool PlainTarget(std::string_view target) {
   return true;
 }
 
-struct ParsedRequest {
-  std::string_view method, target, version, body;
-  std::vector<std::string_view> headers;
-};
-
-ParsedRequest Parse(std::string_view request) {
-  ParsedRequest parsed;
-  std::size_t head_end = request.find("\r\n\r\n");
-  std::string_view head = request.substr(0, head_end);
-  if (head_end != std::string_view::npos) parsed.body = request.substr(head_end + 4);
-  std::size_t line_end = head.find(kCrLf);
-  std::string_view line = head.substr(0, line_end);
-  // The target may hold spaces; the method and version hold none.
-  std::size_t first = line.find(' ');
-  std::size_t last = line.rfind(' ');
-  if (first != std::string_view::npos && last > first) {
-    parsed.method = line.substr(0, first);
-    parsed.target = line.substr(first + 1, last - first - 1);
-    parsed.version = line.substr(last + 1);
-  }
-  while (line_end != std::string_view::npos) {
-    head.remove_prefix(line_end + kCrLf.size());
-    line_end = head.find(kCrLf);
-    parsed.headers.push_back(head.substr(0, line_end));
-  }
-  return parsed;
-}
-
-std::string_view HeaderName(std::string_view line) {
-  std::size_t colon = line.find(':');
-  return colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
-}
-
-bool HasHeader(const ParsedRequest& request, std::string_view name) {
-  for (std::string_view line : request.headers) {
-    if (EqualsIgnoreCase(HeaderName(line), name)) return true;
+bool HasHeader(const Hop& hop, std::string_view name) {
+  for (const Header& header : hop.request_headers) {
+    if (EqualsIgnoreCase(header.name, name)) return true;
   }
   return false;
 }
 
+// What a -H argument for `header` sends: curl drops a header given as "Name:" and sends
+// "Name;" as "Name:".
+std::string HeaderLine(const Header& header) {
+  return header.value.empty() ? header.name + ":" : header.name + ": " + header.value;
+}
+
+bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
 }  // namespace
 
-std::string CurlCommand(std::string_view url, std::string_view request) {
-  const ParsedRequest parsed = Parse(request);
-  const bool has_data = parsed.method == "POST" || !parsed.body.empty();
-  const Url split = SplitUrl(url);
-  std::string origin = "http://" + split.host;
-  if (split.port != kDefaultPort) origin += ":" + std::to_string(split.port);
+std::optional<std::string> WhyNoCurlCommand(const Hop& hop) {
+  if (hop.request.empty()) return "No curl command: this hop sent no request";
+  bool nul = HoldsNul(hop.method) || HoldsNul(hop.target);
+  for (const Header& header : hop.request_headers) {
+    nul = nul || HoldsNul(header.name) || HoldsNul(header.value);
+  }
+  if (nul) {
+    return "No curl command: a NUL byte in the request line or a header, which curl cannot send";
+  }
+  // curl sends a header as given; the lines it is given must make up the head exactly.
+  std::string head = hop.method + " " + hop.target + " " + hop.version + "\r\n";
+  bool sendable = true;
+  for (const Header& header : hop.request_headers) {
+    sendable = sendable && !header.name.empty() && header.name.front() != '@';
+    head += HeaderLine(header) + "\r\n";
+  }
+  if (!sendable || head + "\r\n" != std::string_view(hop.request).substr(0, hop.head_size)) {
+    return "No curl command: a header line curl would not send as it stands";
+  }
+  return std::nullopt;
+}
+
+std::string CurlCommand(const Hop& hop) {
+  if (const auto why = WhyNoCurlCommand(hop)) throw Error(*why);
+  const std::string_view body = std::string_view(hop.request).substr(hop.head_size);
+  const bool has_data = hop.method == "POST" || !body.empty();
+  // The hop's URL is its origin followed by its target.
+  const std::string origin = hop.url.substr(0, hop.url.size() - hop.target.size());
 
   std::vector<std::string> arguments;
-  if (parsed.version == "HTTP/1.0") arguments.emplace_back("--http1.0");
-  if (parsed.method != (has_data ? "POST" : "GET")) {
-    arguments.push_back("-X " + ShellQuote(parsed.method));
+  if (hop.version == "HTTP/1.0") arguments.emplace_back("--http1.0");
+  if (hop.method != (has_data ? "POST" : "GET")) {
+    arguments.push_back("-X " + ShellQuote(hop.method));
   }
-  if (PlainTarget(parsed.target)) {
-    arguments.push_back(ShellQuote(origin + std::string(parsed.target)));
+  if (PlainTarget(hop.target)) {
+    arguments.push_back(ShellQuote(origin + hop.target));
   } else {
     arguments.push_back(ShellQuote(origin + "/"));
-    arguments.push_back("--request-target " + ShellQuote(parsed.target));
+    arguments.push_back("--request-target " + ShellQuote(hop.target));
   }
 
   // Host always: a given Host line would otherwise go to the top.
   std::vector<std::string_view> cleared = {"Host"};
   for (std::string_view name : {"User-Agent", "Accept"}) {
-    if (!HasHeader(parsed, name)) cleared.push_back(name);
+    if (!HasHeader(hop, name)) cleared.push_back(name);
   }
   if (has_data) {
     for (std::string_view name : {"Content-Type", "Content-Length"}) {
-      if (!HasHeader(parsed, name)) cleared.push_back(name);
+      if (!HasHeader(hop, name)) cleared.push_back(name);
     }
-    if (parsed.version != "HTTP/1.0" && !HasHeader(parsed, "Expect")) cleared.push_back("Expect");
+    if (hop.version != "HTTP/1.0" && !HasHeader(hop, "Expect")) cleared.push_back("Expect");
   }
   for (std::string_view name : cleared) {
     arguments.push_back("-H " + ShellQuote(std::string(name) + ":"));
   }
 
-  for (std::string_view line : parsed.headers) {
-    std::string_view name = HeaderName(line);
-    if (name.empty() || line.front() == '@') continue;
-    // "Name:" with nothing after it tells curl to drop the header; "Name;" sends it empty.
-    if (TrimSpaces(line.substr(name.size() + 1)).empty()) {
-      arguments.push_back("-H " + ShellQuote(std::string(name) + ";"));
-    } else {
-      arguments.push_back("-H " + ShellQuote(line));
-    }
-  }
-
-  if (has_data) {
-    // --data-binary would read a file for a body starting with "@"; --data-raw never does.
-    const char* option =
-        !parsed.body.empty() && parsed.body.front() == '@' ? "--data-raw " : "--data-binary ";
-    arguments.push_back(option + ShellQuote(parsed.body));
+  for (const Header& header : hop.request_headers) {
+    arguments.push_back("-H " +
+                        ShellQuote(header.value.empty() ? header.name + ";" : HeaderLine(header)));
   }
 
   std::string command = "curl";
+  if (has_data && HoldsNul(body)) {
+    command = "printf " + PrintfFormat(body) + " | curl";
+    arguments.emplace_back("--data-binary @-");
+  } else if (has_data) {
+    // --data-binary would read a file for a body starting with "@"; --data-raw never does.
+    const char* option = !body.empty() && body.front() == '@' ? "--data-raw " : "--data-binary ";
+    arguments.push_back(option + ShellQuote(body));
+  }
+
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     command += i == 0 ? " " : " \\\n  ";
     command += arguments[i];

@@ -30,6 +30,11 @@ std::chrono::sys_seconds Now() {
   return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 }
 
+std::chrono::microseconds Since(std::chrono::steady_clock::time_point start,
+                                std::chrono::steady_clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(at - start);
+}
+
 bool IsRedirect(const AnswerHead& head, std::string_view location) {
   return (head.status >= 300 && head.status <= 399 && head.status != 304) || !location.empty();
 }
@@ -55,14 +60,17 @@ struct HttpClient::State {
     connection.SetSendWait(limits.send_wait);
   }
 
-  // One request put on the wire and its answer; `redirect` and `answer` are the outcome.
-  struct Hop {
+  // What one hop of a call puts on the wire; `redirect`, `next`, `settled` and `answer` are
+  // its outcome.
+  struct HopPlan {
+    std::uint64_t call;
     const HeaderLines& custom;
     const Url& first;
     const Url& target;
     std::string_view method;
     std::string_view version;
     const std::string* body;
+    const std::vector<std::string>* form_lines;
     bool follow;  // a redirect answer is followed, not the last the call takes
     bool redirect = false;
     Url next = {};         // where a followed redirect leads
@@ -70,149 +78,166 @@ struct HttpClient::State {
     std::string answer = {};
   };
 
-  // One call: the request and every redirect hop; `form` is the body of a form post.
-  std::string Exchange(const HeaderLines& custom, const std::string& url, const std::string* form);
-  // RunHop with its journal record, which is kept also when the hop fails.
-  AnswerHead RecordHop(Hop& hop);
+  // One call: the request and every redirect hop; `form` is the body of a form post and
+  // `form_lines` its lines.
+  std::string Call(const HeaderLines& custom, const std::string& url, const std::string* form,
+                   const std::vector<std::string>* form_lines);
+  // RunHop with its journal entry, which is kept also when the hop fails.
+  AnswerHead JournalHop(HopPlan& plan);
   // Sends the hop's request and reads its answer; a final status other than a success fails
   // with the status line once the body is read.
-  AnswerHead RunHop(Hop& hop, ExchangeRecord& record);
-  // Keeps the open connection when it suits `target`, else opens a new one.
-  void Connect(const Url& target);
-  // The final head after any interim "100" answers; every block's cookies are stored.
-  AnswerHead ReadHead(const std::string& host);
+  // Offsets in `hop` count from `start`.
+  AnswerHead RunHop(HopPlan& plan, Hop& hop, std::chrono::steady_clock::time_point start);
+  // Keeps the open connection when it suits `target`, else opens a new one; true for a new.
+  bool Connect(const Url& target);
+  // The final head after any interim "100" answers, every block kept in `hop`; every block's
+  // cookies are stored.
+  AnswerHead ReadHead(const std::string& host, Hop& hop);
   // Where a followed redirect leads; fails on a target the call must not go to.
-  Url NextTarget(const Hop& hop, const AnswerHead& head);
+  Url NextTarget(const HopPlan& plan, const AnswerHead& head);
   // Reads a redirect answer's body with the short wait, for the journal only; whatever goes
   // wrong only costs the connection, since nobody needs that body.
   std::string Discard(const AnswerHead& head);
   // Keeps or closes the connection by the answer's Connection headers and the version.
-  void EndExchange(const AnswerHead& head, std::string_view version);
+  void SettleConnection(const AnswerHead& head, std::string_view version);
 
   Limits limits;
   Connection connection;
   AnswerReader reader;
   std::optional<CookieStore> cookies;
-  ExchangeJournal journal;
+  http::Journal journal;
   // Set by the first form post and kept from then on, page requests included.
   std::string_view content_type;
   std::string_view connection_setting;
 };
 
-std::string HttpClient::State::Exchange(const HeaderLines& custom, const std::string& url,
-                                        const std::string* form) {
+std::string HttpClient::State::Call(const HeaderLines& custom, const std::string& url,
+                                    const std::string* form,
+                                    const std::vector<std::string>* form_lines) {
   const std::string_view version = form ? kFormVersion : kPageVersion;
   std::string_view method = form ? "POST" : "GET";
   const std::string* body = form;
+  // Before anything can fail, so that no two calls share a serial.
+  const std::uint64_t call = journal.BeginCall();
   const Url first = SplitUrl(url);
   Url target = first;
   connection.SetDeadline(std::chrono::steady_clock::now() + limits.call_deadline);
   for (int redirects = 0;;) {
-    Hop hop{.custom = custom,
-            .first = first,
-            .target = target,
-            .method = method,
-            .version = version,
-            .body = body,
-            .follow = redirects + 1 < kRedirectLimit};
-    AnswerHead head = RecordHop(hop);
-    if (!hop.redirect) return std::move(hop.answer);
+    HopPlan plan{.call = call,
+                 .custom = custom,
+                 .first = first,
+                 .target = target,
+                 .method = method,
+                 .version = version,
+                 .body = body,
+                 .form_lines = form_lines,
+                 .follow = redirects + 1 < kRedirectLimit};
+    AnswerHead head = JournalHop(plan);
+    if (!plan.redirect) return std::move(plan.answer);
     if (++redirects == kRedirectLimit) return {};
     if (head.status == 302 || head.status == 303) {
       method = "GET";
       body = nullptr;
+      form_lines = nullptr;
     }
-    target = std::move(hop.next);
+    target = std::move(plan.next);
   }
 }
 
-AnswerHead HttpClient::State::RecordHop(Hop& hop) {
-  ExchangeRecord record = journal.Begin(std::string(hop.method), hop.target.Text());
+AnswerHead HttpClient::State::JournalHop(HopPlan& plan) {
+  Hop hop = journal.Begin(plan.call, std::string(plan.method), plan.target.Text());
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t sent_before = connection.Sent();
   const std::uint64_t received_before = reader.Consumed();
-  reader.LogHeadTo(&record.answer_head);
+  reader.ForgetReadTimes();
   auto end = [&] {
-    reader.LogHeadTo(nullptr);
-    record.duration = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    record.bytes_sent = connection.Sent() - sent_before;
-    record.bytes_received = reader.Consumed() - received_before;
-    journal.End(std::move(record));
+    if (reader.FirstRead()) hop.first_byte = Since(start, *reader.FirstRead());
+    if (reader.LastRead()) hop.last_byte = Since(start, *reader.LastRead());
+    hop.duration = Since(start, std::chrono::steady_clock::now());
+    hop.bytes_sent = connection.Sent() - sent_before;
+    hop.bytes_received = reader.Consumed() - received_before;
+    journal.End(std::move(hop));
   };
   try {
-    AnswerHead head = RunHop(hop, record);
+    AnswerHead head = RunHop(plan, hop, start);
     end();
     return head;
   } catch (const std::exception& failure) {
     // Without an answer that decided its fate, the connection is in no known state.
-    if (!hop.settled) connection.Close();
+    if (!plan.settled) connection.Close();
     const auto* error = dynamic_cast<const Error*>(&failure);
-    record.error = error ? std::string(error->Message()) : failure.what();
+    hop.error = error ? std::string(error->Message()) : failure.what();
     end();
     throw;
   }
 }
 
-AnswerHead HttpClient::State::RunHop(Hop& hop, ExchangeRecord& record) {
-  const Url& target = hop.target;
+AnswerHead HttpClient::State::RunHop(HopPlan& plan, Hop& hop,
+                                     std::chrono::steady_clock::time_point start) {
+  const Url& target = plan.target;
   if (target.scheme != "http") throw Error("IOHandler value is not valid");
-  Connect(target);
   RequestHead request{
-      .method = hop.method,
+      .method = plan.method,
       .target = target.Target(),
-      .version = hop.version,
+      .version = plan.version,
       .connection = connection_setting,
       .content_type = content_type,
-      .content_length = hop.body ? std::optional(hop.body->size()) : std::nullopt,
-      .custom_lines = &hop.custom.Lines(),
+      .content_length = plan.body ? std::optional(plan.body->size()) : std::nullopt,
+      .custom_lines = &plan.custom.Lines(),
       // The caller's session line is meant for the host it named, not for wherever a
       // redirect points.
-      .drop_custom_cookie = !target.SameOrigin(hop.first),
+      .drop_custom_cookie = !target.SameOrigin(plan.first),
       .host = target.HostHeader(),
       .stored_cookies =
           cookies ? cookies->Select(target.host, target.directory, Now()) : std::nullopt,
   };
-  const std::string_view body = hop.body ? std::string_view(*hop.body) : "";
-  record.request = BuildRequestHead(request);
-  const std::size_t head_size = record.request.size();
-  record.request += body;
-  connection.Send(std::string_view(record.request).substr(0, head_size), body);
+  const std::string_view body = plan.body ? std::string_view(*plan.body) : "";
+  hop.target = request.target;
+  hop.version = plan.version;
+  hop.request = BuildRequestHead(request, hop.request_headers);
+  hop.head_size = hop.request.size();
+  hop.request += body;
+  if (plan.form_lines) hop.form_lines = *plan.form_lines;
 
-  AnswerHead head = ReadHead(target.host);
-  hop.redirect = IsRedirect(head, head.Value("Location"));
-  if (hop.redirect) {
-    ExchangeJournal::KeepBody(record, Discard(head));
-    EndExchange(head, hop.version);
-    hop.settled = true;
-    if (hop.follow) hop.next = NextTarget(hop, head);
+  if (Connect(target)) hop.connected = Since(start, std::chrono::steady_clock::now());
+  connection.Send(std::string_view(hop.request).substr(0, hop.head_size), body);
+  hop.sent = Since(start, std::chrono::steady_clock::now());
+
+  AnswerHead head = ReadHead(target.host, hop);
+  plan.redirect = IsRedirect(head, head.Value("Location"));
+  if (plan.redirect) {
+    http::Journal::KeepBody(hop, Discard(head));
+    SettleConnection(head, plan.version);
+    plan.settled = true;
+    if (plan.follow) plan.next = NextTarget(plan, head);
     return head;
   }
-  hop.answer = reader.ReadBody(head);
-  ExchangeJournal::KeepBody(record, hop.answer);
-  EndExchange(head, hop.version);
-  hop.settled = true;
+  plan.answer = reader.ReadBody(head);
+  http::Journal::KeepBody(hop, plan.answer);
+  SettleConnection(head, plan.version);
+  plan.settled = true;
   if (head.status < 200 || head.status > 299) throw Error(head.status_line);
   return head;
 }
 
-void HttpClient::State::Connect(const Url& target) {
+bool HttpClient::State::Connect(const Url& target) {
   if (connection.IsOpen() &&
       (!EqualsIgnoreCase(connection.Host(), target.host) || connection.Port() != target.port ||
        reader.HasUnread() || connection.Readable())) {
     connection.Close();
   }
-  if (!connection.IsOpen()) {
-    connection.Open(target.host, target.port);
-    reader.Reset();
-  }
+  if (connection.IsOpen()) return false;
+  connection.Open(target.host, target.port);
+  reader.Reset();
+  return true;
 }
 
-AnswerHead HttpClient::State::ReadHead(const std::string& host) {
+AnswerHead HttpClient::State::ReadHead(const std::string& host, Hop& hop) {
   AnswerHead head;
   HeaderBudget budget;
   do {
     head = reader.ReadHead(budget);
+    hop.blocks.push_back({head.status_line, head.status, head.reason, head.headers});
     if (!cookies) cookies.emplace();
     std::chrono::sys_seconds now = Now();
     for (const Header& header : head.headers) {
@@ -225,11 +250,11 @@ AnswerHead HttpClient::State::ReadHead(const std::string& host) {
   return head;
 }
 
-Url HttpClient::State::NextTarget(const Hop& hop, const AnswerHead& head) {
-  Url next = ResolveLocation(hop.target, head.Value("Location"));
+Url HttpClient::State::NextTarget(const HopPlan& plan, const AnswerHead& head) {
+  Url next = ResolveLocation(plan.target, head.Value("Location"));
   // A form post's body holds the session; only its own origin may see it again.
-  const bool repeats_body = hop.body && head.status != 302 && head.status != 303;
-  if (repeats_body && !next.SameOrigin(hop.target)) {
+  const bool repeats_body = plan.body && head.status != 302 && head.status != 303;
+  if (repeats_body && !next.SameOrigin(plan.target)) {
     throw Error("Redirect to another host refused: " + next.Text());
   }
   if (next.scheme != "http") throw Error("IOHandler value is not valid");
@@ -249,7 +274,7 @@ std::string HttpClient::State::Discard(const AnswerHead& head) {
   return body;
 }
 
-void HttpClient::State::EndExchange(const AnswerHead& head, std::string_view version) {
+void HttpClient::State::SettleConnection(const AnswerHead& head, std::string_view version) {
   auto says = [&head](std::string_view word) {
     return EqualsIgnoreCase(head.Value("Connection"), word) ||
            EqualsIgnoreCase(head.Value("Proxy-Connection"), word);
@@ -265,7 +290,7 @@ HttpClient::HttpClient(const Limits& limits) : state_(std::make_unique<State>(li
 HttpClient::~HttpClient() = default;
 
 std::string HttpClient::GetPage(const std::string& url) {
-  return state_->Exchange(CustomHeaders, url, nullptr);
+  return state_->Call(CustomHeaders, url, nullptr, nullptr);
 }
 
 std::string HttpClient::PostForm(const std::string& url, std::vector<std::string>& lines) {
@@ -273,11 +298,11 @@ std::string HttpClient::PostForm(const std::string& url, std::vector<std::string
   state_->content_type = kFormContentType;
   state_->connection_setting = kKeepAlive;
   Disconnect();
-  return state_->Exchange(CustomHeaders, url, &body);
+  return state_->Call(CustomHeaders, url, &body, &lines);
 }
 
 void HttpClient::Disconnect() { state_->connection.Close(); }
 
-ExchangeJournal& HttpClient::Journal() { return state_->journal; }
+http::Journal& HttpClient::Journal() { return state_->journal; }
 
 }  // namespace vkprobe::http

@@ -3,7 +3,7 @@
 // Plain HTTP/1.1 and HTTP/1.0 over TCP: page requests (GetPage) and form posts (PostForm)
 // with fixed headers, the caller's raw header lines, a cookie store, redirects and
 // connection reuse. Every failure raises vkprobe::Error with the text the user sees. Each
-// hop goes into the client's exchange journal.
+// hop goes into the client's journal, under the call it belongs to.
 #pragma once
 
 #include <chrono>
@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "http/exchange_journal.h"
+#include "http/journal.h"
 
 namespace vkprobe::http {
 
-// The caller's raw header lines, sent with every exchange in list order.
+// The caller's raw header lines, sent with every request in list order.
 class HeaderLines {
  public:
   void Clear();
@@ -58,7 +58,7 @@ class HttpClient {
   // Closes the open connection, if any.
   void Disconnect();
   // Every hop of every call, failed ones included, as it went over the wire.
-  ExchangeJournal& Journal();
+  http::Journal& Journal();
 
  private:
   struct State;

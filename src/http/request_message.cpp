@@ -25,7 +25,7 @@ void SetHeader(std::vector<std::string>& lines, std::string_view name, std::stri
 
 }  // namespace
 
-std::string BuildRequestHead(const RequestHead& request) {
+std::string BuildRequestHead(const RequestHead& request, std::vector<Header>& headers) {
   std::vector<std::string> lines;
   if (request.custom_lines) {
     for (const std::string& line : *request.custom_lines) {
@@ -40,18 +40,31 @@ std::string BuildRequestHead(const RequestHead& request) {
   SetHeader(lines, "User-Agent", kUserAgent);
   if (request.stored_cookies) SetHeader(lines, "Cookie", *request.stored_cookies);
 
+  std::vector<std::string> fixed;
+  if (!request.connection.empty())
+    fixed.push_back("Connection: " + std::string(request.connection));
+  if (!request.content_type.empty()) {
+    fixed.push_back("Content-Type: " + std::string(request.content_type));
+  }
+  if (request.content_length) {
+    fixed.push_back("Content-Length: " + std::to_string(*request.content_length));
+  }
+  lines.insert(lines.begin(), fixed.begin(), fixed.end());
+
   std::string head;
   head.reserve(512);
   head.append(request.method).append(" ").append(request.target).append(" ");
   head.append(request.version).append("\r\n");
-  if (!request.connection.empty()) head.append("Connection: ").append(request.connection) += "\r\n";
-  if (!request.content_type.empty()) {
-    head.append("Content-Type: ").append(request.content_type) += "\r\n";
+  headers.clear();
+  headers.reserve(lines.size());
+  for (const std::string& line : lines) {
+    head.append(line) += "\r\n";
+    const std::string_view name = HeaderName(line);
+    std::string_view value = std::string_view(line).substr(std::min(name.size() + 1, line.size()));
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    headers.push_back({std::string(name), std::string(value)});
   }
-  if (request.content_length) {
-    head.append("Content-Length: ").append(std::to_string(*request.content_length)) += "\r\n";
-  }
-  for (const std::string& line : lines) head.append(line) += "\r\n";
   head += "\r\n";
   return head;
 }

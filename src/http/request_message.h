@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "http/answer_reader.h"  // Header
+
 namespace vkprobe::http {
 
 inline constexpr std::string_view kAccept = "text/html, */*";
@@ -29,7 +31,9 @@ struct RequestHead {
 // Connection, Content-Type, Content-Length, the caller's lines, then Host, Accept,
 // Accept-Encoding and User-Agent, each of the last four in place of the caller's line of the
 // same name when there is one. The store's Cookie line takes the place of the caller's first
-// Cookie line, or comes last. Ends with the empty line.
-std::string BuildRequestHead(const RequestHead& request);
+// Cookie line, or comes last. Ends with the empty line. `headers` gets the header lines
+// written, in order: each line's name before its first ":" and its value after it, the spaces
+// that lead the value left out.
+std::string BuildRequestHead(const RequestHead& request, std::vector<Header>& headers);
 
 }  // namespace vkprobe::http

@@ -131,8 +131,8 @@ void TForm1::Button1Click() {
 void TForm1::Button2Click() {
   const std::string answer = vkprobe::request::SendSignedRequest(
       IdHTTP1, settings_, FSessionId, UserId, ListBox1->Items(), vkprobe::ui::ShowMessage,
-      [this](const vkprobe::request::SignatureInput& signature) {
-        Exchange().SignedPost(signature);
+      [this](std::uint64_t call, const vkprobe::request::Signature& signature) {
+        Exchange().SignedCall(call, signature);
       });
   vkprobe::ui::SetMemoText(*Memo1, answer);
   IdHTTP1.Disconnect();

@@ -1,6 +1,5 @@
 #include "main/startup.h"
 
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <cstdlib>
 
@@ -12,9 +11,8 @@ namespace vkprobe::ui {
 
 void PrepareProcess() {
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-  // The secret stays in this process's memory for the whole run: no core dump of it, and no
-  // other process of the same user may read that memory, as ssh-agent keeps its keys.
-  prctl(PR_SET_DUMPABLE, 0);
+  // The secret stays in this process's memory for the whole run.
+  GuardSecretMemory();
 }
 
 std::optional<Settings> StartupSettings() {

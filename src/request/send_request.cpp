@@ -1,6 +1,5 @@
 #include "request/send_request.h"
 
-#include "request/sign.h"
 #include "text/text.h"
 
 namespace vkprobe::request {
@@ -15,17 +14,18 @@ std::string LinesDialogText(const std::vector<std::string>& sorted_lines) {
   return text;
 }
 
-std::string SendSignedRequest(http::HttpClient& client, const Settings& settings,
-                              const std::string& session_id, const std::string& user_id,
-                              const std::vector<std::string>& user_lines,
-                              const std::function<void(const std::string&)>& show_lines,
-                              const std::function<void(const SignatureInput&)>& signed_as) {
+std::string SendSignedRequest(
+    http::HttpClient& client, const Settings& settings, const std::string& session_id,
+    const std::string& user_id, const std::vector<std::string>& user_lines,
+    const std::function<void(const std::string&)>& show_lines,
+    const std::function<void(std::uint64_t call, const Signature&)>& signed_as) {
   client.CustomHeaders.Clear();
   client.CustomHeaders.SetText(SessionCookieLine(session_id));
-  std::vector<std::string> lines = SortedLines(session_id, user_lines, settings.app_id);
-  show_lines(LinesDialogText(lines));
-  lines = SignedLines(std::move(lines), user_id, settings.app_secret);
-  if (signed_as) signed_as(LaySignatureOpen(lines, user_id));
+  const Signature signature =
+      SignCall(session_id, user_id, user_lines, settings.app_id, settings.app_secret);
+  show_lines(LinesDialogText(signature.sorted_lines));
+  if (signed_as) signed_as(client.Journal().NextCall(), signature);
+  std::vector<std::string> lines = signature.SignedLines();
   return text::Utf8ToAnsi(client.PostForm(settings.api_endpoint, lines));
 }
 

@@ -2,10 +2,27 @@
 
 #include <cctype>
 
-#include "md5/md5.h"
 #include "request/line_sort.h"
 
 namespace vkprobe::request {
+
+namespace {
+
+constexpr std::string_view kSigPrefix = "sig=";
+
+std::string LowerHex(const md5::TMd5Digest& digest) {
+  std::string hex = md5::Md5ToHex(digest);
+  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+}  // namespace
+
+std::vector<std::string> Signature::SignedLines() const {
+  std::vector<std::string> lines = sorted_lines;
+  lines.push_back(std::string(kSigPrefix) + sig);
+  return lines;
+}
 
 std::vector<std::string> SortedLines(const std::string& session_id,
                                      const std::vector<std::string>& user_lines,
@@ -19,19 +36,40 @@ std::vector<std::string> SortedLines(const std::string& session_id,
   return lines;
 }
 
-std::vector<std::string> SignedLines(std::vector<std::string> sorted_lines,
-                                     const std::string& user_id, const std::string& app_secret) {
-  std::string digest_input = user_id;
-  for (const std::string& line : sorted_lines) digest_input += line;
-  digest_input += app_secret;
-  sorted_lines.push_back("sig=" + Md5LowerHex(digest_input));
-  return sorted_lines;
+Signature Sign(std::vector<std::string> sorted_lines, const std::string& user_id,
+               const std::string& app_secret) {
+  Signature signature;
+  signature.parts.reserve(sorted_lines.size() + 2);
+  signature.parts.push_back(user_id);
+  signature.parts.insert(signature.parts.end(), sorted_lines.begin(), sorted_lines.end());
+  signature.parts.emplace_back(kMaskedSecret);
+  signature.sorted_lines = std::move(sorted_lines);
+
+  // The digest runs over exactly the parts that are shown, the secret in its slot.
+  std::string digest_input;
+  for (std::size_t i = 0; i < signature.parts.size(); ++i) {
+    digest_input += i == signature.SecretSlot() ? app_secret : signature.parts[i];
+  }
+  signature.digest = md5::Md5OfString(digest_input);
+  signature.sig = LowerHex(signature.digest);
+  return signature;
 }
 
-std::string Md5LowerHex(const std::string& text) {
-  std::string hex = md5::Md5ToHex(md5::Md5OfString(text));
-  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return hex;
+Signature SignCall(const std::string& session_id, const std::string& user_id,
+                   const std::vector<std::string>& user_lines, const std::string& app_id,
+                   const std::string& app_secret) {
+  return Sign(SortedLines(session_id, user_lines, app_id), user_id, app_secret);
 }
+
+std::string DigestInputText(const Signature& signature) {
+  std::string text;
+  for (std::size_t i = 0; i < signature.parts.size(); ++i) {
+    if (i > 0) text += " | ";
+    text += signature.parts[i];
+  }
+  return text;
+}
+
+std::string Md5LowerHex(const std::string& text) { return LowerHex(md5::Md5OfString(text)); }
 
 }  // namespace vkprobe::request

@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <sys/prctl.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +14,8 @@ Settings LoadSettings() {
   const std::string path = settings::SettingsFilePath();
   return settings::CheckSettings(settings::ReadSettings(path), path);
 }
+
+void GuardSecretMemory() { prctl(PR_SET_DUMPABLE, 0); }
 
 void EraseSecretVariable() {
   const char* name = settings::kAppSecretName.variable;

@@ -22,6 +22,11 @@ struct Settings {
 // repeats a value, the secret least of all.
 Settings LoadSettings();
 
+// Marks the process non-dumpable, for the secret it is about to hold: no core dump of it, and
+// no other process of the same user may read its memory, as ssh-agent keeps its keys. Called
+// before the settings are loaded.
+void GuardSecretMemory();
+
 // Takes VKPROBE_APP_SECRET out of the process environment, its characters overwritten in place
 // first, so that no child process inherits the secret and the environment block keeps no copy
 // of it. Called once the settings are loaded, before any child process exists.

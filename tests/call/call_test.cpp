@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "md5_oracle.h"
 #include "run_process.h"
@@ -149,6 +150,53 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        Eq(""),
        HasSubstr(head_end +
                  "api_id=270415&sid=x&sig=" + Md5Hex(std::string("api_id=270415sid=x") + kSecret))},
+      // A session id or user id goes into the header block; a control byte would start
+      // header lines of its own there.
+      {"--sid with CR LF",
+       {"--sid", "S\r\nX-Injected: 1", "method=a"},
+       {},
+       "",
+       std::nullopt,
+       1,
+       Eq(""),
+       Eq("--sid holds a control byte (0x00-0x1F or 0x7F)\n"),
+       ::testing::_},
+      {"--uid= with a tab, over a good variable",
+       {"--uid=1\t2"},
+       {{"VKPROBE_UID", "7"}},
+       "",
+       std::nullopt,
+       1,
+       Eq(""),
+       Eq("--uid holds a control byte (0x00-0x1F or 0x7F)\n"),
+       ::testing::_},
+      {"VKPROBE_SID with DEL",
+       {"method=a"},
+       {{"VKPROBE_SID", "s\x7f"}},
+       "",
+       std::nullopt,
+       1,
+       Eq(""),
+       Eq("VKPROBE_SID holds a control byte (0x00-0x1F or 0x7F)\n"),
+       ::testing::_},
+      {"VKPROBE_UID with a line feed, even for --dry-run",
+       {"--dry-run"},
+       {{"VKPROBE_UID", "1\n"}},
+       "",
+       std::nullopt,
+       1,
+       Eq(""),
+       Eq("VKPROBE_UID holds a control byte (0x00-0x1F or 0x7F)\n"),
+       ::testing::_},
+      {"a good option stands for a bad variable",
+       {"--sid", "s", "--uid", "1", "method=a"},
+       {{"VKPROBE_SID", "\x01"}, {"VKPROBE_UID", "\x1f"}},
+       "",
+       OkAnswer("ok"),
+       0,
+       Eq("ok"),
+       Eq(""),
+       HasSubstr("\r\nCookie: remixchk=5;remixlang=0;remixsid=s\r\n")},
       {"lines from arguments, a file (CR LF) and standard input; -- before a dash line",
        {"a=1", "--params", (home_ / "params.txt").string(), "--params", "-", "--", "-d=4"},
        {},
@@ -256,6 +304,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
+    const int connections_before = peer_.Connections();
     const std::size_t before = peer_.Requests().size();
     if (row.reply) peer_.Script(*row.reply);
     Environment environment = Base();
@@ -265,10 +314,42 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
     EXPECT_THAT(result.out, row.out);
     EXPECT_THAT(result.err, row.err);
     ASSERT_EQ(peer_.Requests().size(), before + (row.reply ? 1 : 0));
+    if (!row.reply) {
+      EXPECT_EQ(peer_.Connections(), connections_before);
+    }
     if (row.reply) {
       EXPECT_THAT(peer_.Request(before), row.request);
     }
   }
+}
+
+// Once read, the secret leaves the process's environment: while the call waits for its answer,
+// /proc shows no trace of it. A process marked non-dumpable keeps its /proc files from other
+// users altogether; only root reads them.
+TEST_F(CallTest, TheSecretLeavesTheEnvironment) {
+  const std::string secret = "Env5ecretX";
+  peer_.Script(test::Reply().Stall(std::chrono::seconds(1)).Send(OkAnswer("ok")));
+  const std::filesystem::path pid_file = home_ / "pid";
+  std::thread call([&] {
+    test::RunProcess(
+        {"bash", "-c",
+         std::string(VKPROBE_CALL_PATH) + " m=1 & echo $! > " + pid_file.string() + "; wait $!"},
+        Base(secret));
+  });
+  ASSERT_TRUE(peer_.WaitForRequests(1));
+  std::string pid;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_FALSE(pid.empty());
+  std::ifstream environ_file("/proc/" + pid + "/environ", std::ios::binary);
+  const std::string environment{std::istreambuf_iterator<char>(environ_file),
+                                std::istreambuf_iterator<char>()};
+  if (geteuid() == 0) {
+    EXPECT_THAT(environment, HasSubstr("VKPROBE_API_ENDPOINT="));
+    EXPECT_THAT(environment, Not(HasSubstr(secret)));
+  } else {
+    EXPECT_EQ(environment, "");
+  }
+  call.join();
 }
 
 // script(1) gives the program a terminal for its output, which turns LF into CR LF.

@@ -199,15 +199,40 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   }
 }
 
-// A full journal drops its oldest hop as a new one ends; the rows stay those of the hops.
+// A signature belongs to its call: a post redirected to a GET shows it on both hops, and the
+// next call, a page request, has none.
+TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
+  form_.Exchange().Open();
+  peer_.Script("HTTP/1.1 302 Found\r\nLocation: /done\r\nContent-Length: 0\r\n\r\n");
+  peer_.Script(OkAnswer("{}"));
+  Send();
+  peer_.Script(OkAnswer("<script>var vk = {id: 5, lang: 0};</script>"));
+  form_.ReadUserId();
+  exchange::ExchangeWindow& window = form_.Exchange();
+  ASSERT_EQ(window.hop_list->topLevelItemCount(), 3);
+  Select(0);
+  const QString signature = window.signature_text->toPlainText();
+  EXPECT_TRUE(signature.startsWith(u"sig = MD5"_s)) << signature.toStdString();
+  Select(1);
+  EXPECT_EQ(window.hop_list->currentItem()->text(exchange::kMethod), u"GET"_s);
+  EXPECT_EQ(window.signature_text->toPlainText(), signature);
+  Select(2);
+  EXPECT_EQ(window.signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+}
+
+// A full journal drops its oldest hop as a new one ends; the rows stay those of the hops. A
+// hop that sent nothing has no curl command to copy.
 TEST(ExchangeWindow, RowsFollowAFullJournal) {
-  http::ExchangeJournal journal;
+  http::Journal journal;
   const auto hop = [&](int n) {
-    http::ExchangeRecord record = journal.Begin("GET", "http://h/" + std::to_string(n));
-    record.request = "GET /" + std::to_string(n) + " HTTP/1.1\r\n\r\n";
-    journal.End(std::move(record));
+    http::Hop hop = journal.Begin(journal.BeginCall(), "GET", "http://h/" + std::to_string(n));
+    hop.target = "/" + std::to_string(n);
+    hop.version = "HTTP/1.1";
+    hop.request = "GET /" + std::to_string(n) + " HTTP/1.1\r\n\r\n";
+    hop.head_size = hop.request.size();
+    journal.End(std::move(hop));
   };
-  for (int n = 1; n < static_cast<int>(http::ExchangeJournal::kMaxHops); ++n) hop(n);
+  for (int n = 1; n < static_cast<int>(http::Journal::kMaxHops); ++n) hop(n);
   exchange::ExchangeWindow window(journal);
   window.Open();
   hop(200);
@@ -220,6 +245,13 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   EXPECT_EQ(window.request_text->toPlainText(), u"GET /201 HTTP/1.1\n\n"_s);
   list.setCurrentItem(list.topLevelItem(0));
   EXPECT_EQ(window.request_text->toPlainText(), u"GET /2 HTTP/1.1\n\n"_s);
+  EXPECT_TRUE(window.copy_curl->isEnabled());
+
+  http::Hop unsent = journal.Begin(journal.BeginCall(), "GET", "https://h/");
+  unsent.error = "IOHandler value is not valid";
+  journal.End(std::move(unsent));
+  EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
+  EXPECT_FALSE(window.copy_curl->isEnabled());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What the exchange window makes of a hop's bytes: nothing is lost from view, JSON is indented
-// with its escaped characters shown, and the final status counts.
+// with its escaped characters shown, and the answer's blocks and final status come from the
+// hop's fields.
 #include "exchange/hop_text.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,22 @@ TEST(HopText, JsonIndentedAnythingElseAsBytes) {
   EXPECT_EQ(BodyAsText(""), u""_s);
 }
 
-TEST(HopText, FinalStatusIsTheLastAnswers) {
-  EXPECT_EQ(FinalStatus("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\nA: b\r\n\r\n"),
-            u"404"_s);
-  EXPECT_EQ(FinalStatus("HTTP/1.0 200\r\n\r\n"), u"200"_s);
-  EXPECT_EQ(FinalStatus(""), u""_s);
+// The answer head block by block and the row's status, read off the hop's fields: the final
+// block's code, "ошибка" for a hop that failed before any answer.
+TEST(HopText, AnswerBlocksAndTheFinalStatus) {
+  http::Hop hop;
+  hop.blocks = {{"HTTP/1.1 100 Continue", 100, "Continue", {}},
+                {"HTTP/1.1 404 Not \xFF", 404, "Not \xFF", {{"A", "b"}, {"X-Empty", ""}}}};
+  hop.error = "HTTP/1.1 404 Not \xFF";
+  EXPECT_EQ(AnswerHeadText(hop),
+            u"HTTP/1.1 100 Continue\n\nHTTP/1.1 404 Not \\xFF\nA: b\nX-Empty:\n\n"_s);
+  EXPECT_EQ(RowOf(hop)[kStatus], u"404"_s);
+
+  http::Hop refused;
+  refused.error = "Socket Error # 10061\r\nConnection refused.";
+  EXPECT_EQ(AnswerHeadText(refused), u""_s);
+  EXPECT_EQ(RowOf(refused)[kStatus], u"ошибка"_s);
+  EXPECT_EQ(RowOf(http::Hop{})[kStatus], u""_s);
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
 // Hostile peers against the client: silence, drips, endless and oversized header blocks and
 // bodies, broken chunks, resets, a redirect loop across two hosts, cookie floods and NUL bytes.
 // Each call ends in the outcome its row states, long before the peer would give up, and the
-// client then serves the next call normally.
+// client then serves the next call normally. Every hop's copied curl command, run by bash,
+// sends the hop's request bytes again.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "error.h"
+#include "http/curl_command.h"
 #include "http/http_client.h"
+#include "run_process.h"
 #include "scripted_peer.h"
 
 namespace vkprobe::http {
@@ -289,6 +293,23 @@ TEST_P(HostilePeerTest, EndsAsStatedAndTheNextCallWorks) {
   EXPECT_EQ(second.Requests().size(), c.requests_at_second);
   for (const test::Recorded& request : second.Requests()) {
     EXPECT_EQ(request.bytes.find("remixsid"), std::string::npos) << request.bytes;
+  }
+
+  // Each hop's command against a peer of its own, which answers at once.
+  const std::deque<Hop> hops = client.Journal().Hops();
+  ScriptedPeer repeat;
+  for (std::size_t i = 0; i < hops.size(); ++i) {
+    SCOPED_TRACE(hops[i].url);
+    Hop moved = hops[i];
+    moved.url = repeat.Url("") + moved.target;
+    const std::string command = CurlCommand(moved);
+    repeat.Script(Reply(kOk).Close());
+    const test::ProcessResult run =
+        test::RunProcess({"bash", "-c", command + " --silent --max-time 5 --output /dev/null"},
+                         {{"PATH", std::getenv("PATH")}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(repeat.WaitForRequests(i + 1));
+    EXPECT_EQ(repeat.Request(i), hops[i].request) << command;
   }
 
   ScriptedPeer after;

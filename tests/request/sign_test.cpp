@@ -39,7 +39,7 @@ TEST(SortedLines, AddsSidAndApiIdAndSortsEverything) {
 
 // Expected digests come from an independent MD5 (Python's hashlib) over the documented input:
 // user id + sorted lines run together + secret.
-TEST(SignedLines, AppendsTheSignatureLast) {
+TEST(Sign, AppendsTheSignatureLast) {
   struct Case {
     const char* what;
     std::string user_id, session_id;
@@ -57,23 +57,22 @@ TEST(SignedLines, AppendsTheSignatureLast) {
   };
   for (const Case& c : cases) {
     const Lines sorted = SortedLines(c.session_id, c.user_lines, "270415");
-    const Lines signed_lines = SignedLines(sorted, c.user_id, kTestSecret);
+    const Lines signed_lines = Sign(sorted, c.user_id, kTestSecret).SignedLines();
     ASSERT_EQ(signed_lines.size(), sorted.size() + 1) << c.what;
     EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), signed_lines.begin())) << c.what;
     EXPECT_EQ(signed_lines.back(), "sig=" + c.sig) << c.what;
   }
 }
 
-TEST(SignedLines, SigStaysLastWhenALineSortsAfterIt) {
-  const Lines signed_lines = SignedLines(SortedLines("s", {"zzz=1"}, "1"), "1", kTestSecret);
+TEST(Sign, SigStaysLastWhenALineSortsAfterIt) {
+  const Lines signed_lines = SignCall("s", "1", {"zzz=1"}, "1", kTestSecret).SignedLines();
   EXPECT_EQ(signed_lines[2], "zzz=1");
   EXPECT_EQ(signed_lines.back().rfind("sig=", 0), 0u);
 }
 
 // Joined without separators, different lines that run together alike sign alike.
-TEST(SignedLines, SignsTheRunOfLinesNotTheirBoundaries) {
-  EXPECT_EQ(SignedLines({"a=1", "b=2"}, "", kTestSecret).back(),
-            SignedLines({"a=1b", "=2"}, "", kTestSecret).back());
+TEST(Sign, SignsTheRunOfLinesNotTheirBoundaries) {
+  EXPECT_EQ(Sign({"a=1", "b=2"}, "", kTestSecret).sig, Sign({"a=1b", "=2"}, "", kTestSecret).sig);
 }
 
 TEST(Md5LowerHex, IsLowerCaseHex) {
