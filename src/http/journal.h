@@ -1,0 +1,92 @@
+// The client's in-memory journal: one Hop per request put on the wire (redirect hops
+// included), grouped by the call (one GetPage or PostForm) it belongs to, with every field a
+// view needs filled in by the client as it goes. Views read these fields and never re-parse
+// the bytes. Bounded, memory only, never written anywhere; gone with the client.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/answer_reader.h"  // Header
+
+namespace vkprobe::http {
+
+// One block of an answer as it came: an interim "100" block or the final one.
+struct AnswerBlock {
+  std::string status_line;      // as received, without its line end
+  int status = -1;              // the status code; -1 when the status line holds none
+  std::string reason;           // the status line's text after the code
+  std::vector<Header> headers;  // in the order received, continuation lines joined
+};
+
+// One request put on the wire and its answer.
+struct Hop {
+  std::uint64_t serial = 0;  // 1 for the client's first hop, counting up for the whole run
+  std::uint64_t call = 0;    // the serial of the call (GetPage / PostForm) it belongs to
+  std::string method;        // "GET" or "POST"
+  std::string url;           // the hop's absolute URL
+  // The exact bytes to send: request line, header block, body. Recorded before connecting,
+  // so a hop that fails to connect still shows what it was about to send.
+  std::string request;
+  std::size_t head_size = 0;              // bytes of `request` up to and including CR LF CR LF
+  std::vector<Header> request_headers;    // the header lines of `request`, in order
+  std::vector<std::string> form_lines;    // a form post's lines as sent (encoded); else empty
+  std::vector<AnswerBlock> blocks;        // every answer block received, interim ones first
+  std::string body;                       // the final answer's body, at most kMaxKeptBody
+  bool body_cut = false;                  // the body was longer than what is kept
+  std::chrono::system_clock::time_point started;
+  // Offsets from `started`; empty when the hop never got there. `connected` is empty also
+  // when the hop went out on a connection kept from before.
+  std::optional<std::chrono::microseconds> connected;   // TCP connection set up
+  std::optional<std::chrono::microseconds> sent;        // the last request byte written
+  std::optional<std::chrono::microseconds> first_byte;  // the first answer byte read
+  std::optional<std::chrono::microseconds> last_byte;   // the last answer byte read
+  std::chrono::microseconds duration{0};                // start to end, failed hops included
+  std::uint64_t bytes_sent = 0;
+  std::uint64_t bytes_received = 0;  // status lines, headers and body as they came off the wire
+  std::string error;                 // the message the hop failed with; empty when it did not
+
+  // The last block received, or null when none came.
+  const AnswerBlock* Final() const { return blocks.empty() ? nullptr : &blocks.back(); }
+};
+
+class Journal {
+ public:
+  static constexpr std::size_t kMaxHops = 200;
+  static constexpr std::size_t kMaxKeptBody = std::size_t{1} << 20;
+
+  // Oldest first; at most kMaxHops, the oldest dropped first.
+  const std::deque<Hop>& Hops() const { return hops_; }
+  // Forgets every hop kept so far; serials go on counting.
+  void Clear();
+
+  // Called after every hop has ended, successfully or not.
+  void OnHopEnded(std::function<void(const Hop&)> listener);
+
+  // The serial of the newest call begun; 0 before the first.
+  std::uint64_t LastCall() const { return next_call_ - 1; }
+
+  // For the client: a new call's serial; a new hop of it (serial and start time filled in);
+  // once the hop is over, the same hop handed back.
+  std::uint64_t BeginCall() { return next_call_++; }
+  Hop Begin(std::uint64_t call, std::string method, std::string url);
+  void End(Hop hop);
+
+  // Appends to `hop.body`, keeping at most kMaxKeptBody bytes and marking the cut.
+  static void KeepBody(Hop& hop, std::string_view data);
+
+ private:
+  std::deque<Hop> hops_;
+  std::uint64_t next_serial_ = 1;
+  std::uint64_t next_call_ = 1;
+  std::function<void(const Hop&)> listener_;
+};
+
+}  // namespace vkprobe::http
