@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "http/har.h"
+
 namespace vkprobe::call {
 
 // A parameter line as given, or a file ("-": standard input) to read lines from, in order.
@@ -20,6 +22,8 @@ struct Options {
   bool verbose = false;
   bool dry_run = false;
   bool curl = false;
+  std::optional<std::string> har_file;                       // --har: where the call's HAR log goes
+  http::HarSession har_session = http::HarSession::kMasked;  // kKept: --har-with-session
   bool help = false;
 };
 
