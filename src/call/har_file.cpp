@@ -23,6 +23,7 @@ namespace {
 void WriteHarFile(const std::string& path, const std::deque<http::Hop>& hops,
                   http::HarSession session) {
   std::vector<const http::Hop*> list;
+  list.reserve(hops.size());
   for (const http::Hop& hop : hops) list.push_back(&hop);
   const std::string har = http::HarText(list, session);
 

@@ -91,20 +91,27 @@ std::string IsoTime(std::chrono::system_clock::time_point time) {
 double Milliseconds(microseconds time) { return static_cast<double>(time.count()) / 1000.0; }
 
 // The value of the first header called `name` (ignoring case); "" when there is none.
-std::string HeaderValue(const std::vector<Header>& headers, std::string_view name) {
+std::string FirstValue(const std::vector<Header>& headers, std::string_view name) {
   for (const Header& header : headers) {
     if (EqualsIgnoreCase(header.name, name)) return header.value;
   }
   return {};
 }
 
+// Where the session shows: the form field and query field "sid" (the name exactly, as the
+// service reads it) and the cookie "remixsid" (ignoring case, as the cookie store keys it).
+bool IsSessionField(std::string_view name) { return name == kSessionField; }
+bool IsSessionCookie(std::string_view name) {
+  return EqualsIgnoreCase(TrimSpaces(name), kSessionCookie);
+}
+
 class Masker {
  public:
   explicit Masker(HarSession session) : masking_(session == HarSession::kMasked) {}
 
-  // `text` with the non-empty value of each `separator`-separated item named `name` replaced
-  // by the mask; only the first item when `first_only`.
-  std::string Fields(std::string_view text, char separator, std::string_view name, bool ignore_case,
+  // `text` with the non-empty value of each `separator`-separated item whose name `is_session`
+  // replaced by the mask; only the first item looked at when `first_only`.
+  std::string Fields(std::string_view text, char separator, bool (*is_session)(std::string_view),
                      bool first_only = false) const {
     if (!masking_) return std::string(text);
     std::string masked;
@@ -113,10 +120,8 @@ class Masker {
       const std::size_t end = text.find(separator);
       const std::string_view item = text.substr(0, end);
       const std::size_t equals = item.find('=');
-      const std::string_view item_name = TrimSpaces(item.substr(0, equals));
-      const bool named = ignore_case ? EqualsIgnoreCase(item_name, name) : item_name == name;
-      if ((first || !first_only) && equals != std::string_view::npos && named &&
-          !TrimSpaces(item.substr(equals + 1)).empty()) {
+      if ((first || !first_only) && equals != std::string_view::npos &&
+          is_session(item.substr(0, equals)) && !TrimSpaces(item.substr(equals + 1)).empty()) {
         masked.append(item.substr(0, equals + 1)).append(kSessionMask);
       } else {
         masked.append(item);
@@ -128,26 +133,22 @@ class Masker {
     }
   }
 
-  std::string FormLine(std::string_view line) const {
-    return Fields(line, '&', kSessionField, false);
-  }
+  std::string FormLine(std::string_view line) const { return Fields(line, '&', IsSessionField); }
   std::string Url(std::string_view url) const {
     const std::size_t question = url.find('?');
     if (question == std::string_view::npos) return std::string(url);
     return std::string(url.substr(0, question + 1)) + FormLine(url.substr(question + 1));
   }
-  std::string CookieLine(std::string_view line) const {
-    return Fields(line, ';', kSessionCookie, true);
-  }
+  std::string CookieLine(std::string_view line) const { return Fields(line, ';', IsSessionCookie); }
   std::string SetCookieValue(std::string_view value) const {
-    return Fields(value, ';', kSessionCookie, true, true);
+    return Fields(value, ';', IsSessionCookie, true);
   }
-  std::string Secret(std::string_view value) const {
+  std::string Session(std::string_view value) const {
     return masking_ && !value.empty() ? kSessionMask : std::string(value);
   }
 
   // A header's value with the session masked where that header carries it.
-  std::string HeaderValue(const Header& header) const {
+  std::string Value(const Header& header) const {
     if (EqualsIgnoreCase(header.name, "Cookie")) return CookieLine(header.value);
     if (EqualsIgnoreCase(header.name, "Set-Cookie") ||
         EqualsIgnoreCase(header.name, "Set-Cookie2")) {
@@ -164,14 +165,14 @@ class Masker {
 Json Headers(const std::vector<Header>& headers, const Masker& masker) {
   Json list = Json::array();
   for (const Header& header : headers) {
-    list.push_back({{"name", header.name}, {"value", masker.HeaderValue(header)}});
+    list.push_back({{"name", header.name}, {"value", masker.Value(header)}});
   }
   return list;
 }
 
 Json NameValue(const FormField& field, const Masker& masker) {
-  const bool session = field.name == kSessionField;
-  return {{"name", field.name}, {"value", session ? masker.Secret(field.value) : field.value}};
+  const bool session = IsSessionField(field.name);
+  return {{"name", field.name}, {"value", session ? masker.Session(field.value) : field.value}};
 }
 
 Json QueryString(std::string_view url, const Masker& masker) {
@@ -195,9 +196,9 @@ Json Request(const Hop& hop, const Masker& masker) {
   for (const Header& header : hop.request_headers) {
     if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
     for (const SentCookie& cookie : SentCookies(header.value)) {
-      const bool session = EqualsIgnoreCase(cookie.name, kSessionCookie);
-      cookies.push_back(
-          {{"name", cookie.name}, {"value", session ? masker.Secret(cookie.value) : cookie.value}});
+      const bool session = IsSessionCookie(cookie.name);
+      cookies.push_back({{"name", cookie.name},
+                         {"value", session ? masker.Session(cookie.value) : cookie.value}});
     }
   }
   Json request = {{"method", hop.method},
@@ -213,7 +214,7 @@ Json Request(const Hop& hop, const Masker& masker) {
     for (const std::string& line : hop.form_lines) {
       params.push_back(NameValue(DecodeFormLine(line), masker));
     }
-    request["postData"] = {{"mimeType", HeaderValue(hop.request_headers, "Content-Type")},
+    request["postData"] = {{"mimeType", FirstValue(hop.request_headers, "Content-Type")},
                            {"params", params},
                            {"text", masker.FormLine(body)}};
   }
@@ -222,9 +223,9 @@ Json Request(const Hop& hop, const Masker& masker) {
 
 Json ResponseCookie(const Header& header, const Masker& masker) {
   const SetCookie cookie = ParseSetCookie(header.value);
-  const bool session = EqualsIgnoreCase(cookie.name, kSessionCookie);
+  const bool session = IsSessionCookie(cookie.name);
   Json json = {{"name", cookie.name},
-               {"value", session ? masker.Secret(cookie.value) : cookie.value}};
+               {"value", session ? masker.Session(cookie.value) : cookie.value}};
   if (cookie.path) json["path"] = *cookie.path;
   if (cookie.domain) json["domain"] = *cookie.domain;
   if (cookie.expires) json["expires"] = IsoTime(*cookie.expires);
@@ -236,7 +237,7 @@ Json ResponseCookie(const Header& header, const Masker& masker) {
 
 Json Content(const Hop& hop, const AnswerBlock* answer) {
   Json content = {{"size", hop.body.size()},
-                  {"mimeType", answer ? HeaderValue(answer->headers, "Content-Type") : ""}};
+                  {"mimeType", answer ? FirstValue(answer->headers, "Content-Type") : ""}};
   if (IsUtf8(hop.body)) {
     content["text"] = hop.body;
   } else {
@@ -267,7 +268,7 @@ Json Response(const Hop& hop, const Masker& masker) {
           {"headers", Headers(headers, masker)},
           {"cookies", cookies},
           {"content", Content(hop, answer)},
-          {"redirectURL", masker.Url(HeaderValue(headers, "Location"))},
+          {"redirectURL", masker.Url(FirstValue(headers, "Location"))},
           {"headersSize", -1},
           {"bodySize", answer && !hop.body_cut ? static_cast<std::int64_t>(hop.body.size()) : -1}};
 }

@@ -34,7 +34,7 @@ std::vector<Header> HeadersOf(std::string_view head) {
 }
 
 Hop RequestHop(std::uint64_t serial, std::uint64_t call, std::string method, std::string url,
-               std::string head, std::vector<std::string> form_lines = {}) {
+               const std::string& head, std::vector<std::string> form_lines = {}) {
   Hop hop;
   hop.serial = serial;
   hop.call = call;
@@ -102,6 +102,7 @@ std::vector<Hop> RedirectChain(const std::string& sid) {
 
 Json Har(const std::vector<Hop>& hops, HarSession session) {
   std::vector<const Hop*> list;
+  list.reserve(hops.size());
   for (const Hop& hop : hops) list.push_back(&hop);
   const std::string text = HarText(list, session);
   EXPECT_EQ(text.find(kSecret), std::string::npos);
@@ -292,6 +293,51 @@ TEST(HarTest, AnEmptySessionStaysEmptyWhenMasked) {
   EXPECT_EQ(request["headers"][3]["value"], "remixchk=5;remixlang=0;remixsid=");
   EXPECT_EQ(request["postData"]["params"][3], Json({{"name", "sid"}, {"value", ""}}));
   EXPECT_NE(request["postData"]["text"].get<std::string>().find("&sid=&"), std::string::npos);
+}
+
+TEST(HarTest, EverySessionFieldAndCookieIsMaskedAndNothingElse) {
+  const struct {
+    std::vector<std::string> form;
+    std::string cookie, set_cookie;
+    std::string text, masked_cookie, masked_set_cookie;
+    std::vector<std::string> values;  // of the params
+  } cases[] = {
+      {{"sid=a", "m=1", "sid=b"},
+       " RemixSid = v ;remixsid2=w",
+       "REMIXSID=v; Path=/",
+       "sid=MASKED&m=1&sid=MASKED",
+       " RemixSid =MASKED;remixsid2=w",
+       "REMIXSID=MASKED; Path=/",
+       {"MASKED", "1", "MASKED"}},
+      {{"SID=a", " sid=b", "xsid=c", "sid"},
+       "a=remixsid=v",
+       "a=1; remixsid=v",
+       "SID=a& sid=b&xsid=c&sid",
+       "a=remixsid=v",
+       "a=1; remixsid=v",
+       {"a", "b", "c", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Hop hop = RequestHop(1, 1, "POST", "http://vk.example/?sid=q&sid=&a=sid",
+                         "POST /?sid=q HTTP/1.0\r\nCookie: " + c.cookie + "\r\n\r\n", c.form);
+    hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Set-Cookie", c.set_cookie}}}};
+    const Json har = Har({hop}, HarSession::kMasked);
+    const Json& request = har["log"]["entries"][0]["request"];
+    EXPECT_EQ(request["url"], "http://vk.example/?sid=MASKED&sid=&a=sid");
+    EXPECT_EQ(request["postData"]["text"], c.text);
+    EXPECT_EQ(request["headers"][0]["value"], c.masked_cookie);
+    const Json& response = har["log"]["entries"][0]["response"];
+    EXPECT_EQ(response["headers"][0]["value"], c.masked_set_cookie);
+    std::vector<std::string> values;
+    for (const Json& param : request["postData"]["params"]) values.push_back(param["value"]);
+    EXPECT_EQ(values, c.values);
+    for (const Json& cookie : request["cookies"]) {
+      EXPECT_EQ(cookie["value"] == kSessionMask, cookie["name"] == "RemixSid");
+    }
+    EXPECT_EQ(response["cookies"][0]["value"] == kSessionMask,
+              response["cookies"][0]["name"] == "REMIXSID");
+  }
 }
 
 TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
