@@ -346,7 +346,7 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
   binary.blocks = {{"HTTP/1.1 500 Internal Server Error",
                     500,
                     "Internal Server Error",
-                    {{"Content-Type", "image/jpeg"}}}};
+                    {{"Content-Type", "image/jpeg"}, {"X-Bytes", "a\xFF\xC0\xAF"}}}};
   binary.body = std::string("\xFF\xD8\xFF\0ab", 6);
   binary.body_cut = true;
   binary.connected = 1000us;
@@ -383,6 +383,8 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
                             "comment":"only the first 6 bytes were kept"})"));
   EXPECT_EQ(entries[0]["response"]["bodySize"], -1);  // the whole size is not known
   EXPECT_EQ(entries[0]["_error"], "Read timed out.");
+  // A header is text in the log: bytes that are not UTF-8 show as U+FFFD.
+  EXPECT_EQ(entries[0]["response"]["headers"][1]["value"], "a\uFFFD\uFFFD\uFFFD");
   EXPECT_EQ(entries[1]["response"]["content"]["encoding"], "base64");
   EXPECT_EQ(entries[1]["response"]["content"]["text"], "wK8g7aCAIPSQgIA=");
   EXPECT_FALSE(entries[1].contains("_error"));
