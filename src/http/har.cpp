@@ -244,8 +244,9 @@ Json Content(const Hop& hop, const AnswerBlock* answer) {
     content["text"] = Base64(hop.body);
     content["encoding"] = "base64";
   }
-  if (hop.body_cut)
+  if (hop.body_cut) {
     content["comment"] = "only the first " + std::to_string(hop.body.size()) + " bytes were kept";
+  }
   return content;
 }
 
