@@ -21,11 +21,11 @@ namespace {
 }  // namespace
 
 void WriteHarFile(const std::string& path, const std::deque<http::Hop>& hops,
-                  http::HarSession session) {
+                  const std::optional<http::HarMask>& mask) {
   std::vector<const http::Hop*> list;
   list.reserve(hops.size());
   for (const http::Hop& hop : hops) list.push_back(&hop);
-  const std::string har = http::HarText(list, session);
+  const std::string har = http::HarText(list, mask);
 
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (file < 0) Fail(path, errno);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "http/har.h"
@@ -13,6 +14,6 @@ namespace vkprobe::call {
 // readable by its owner only, since a log that keeps the session lets anyone act as the user.
 // Throws vkprobe::Error naming the file and the reason when it cannot be written whole.
 void WriteHarFile(const std::string& path, const std::deque<http::Hop>& hops,
-                  http::HarSession session);
+                  const std::optional<http::HarMask>& mask);
 
 }  // namespace vkprobe::call

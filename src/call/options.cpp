@@ -62,7 +62,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     throw Error("--har writes the exchange that was sent, and --dry-run sends none");
   }
   if (har_with_session && !options.har_file) throw Error("--har-with-session needs --har FILE");
-  if (har_with_session) options.har_session = http::HarSession::kKept;
+  if (har_with_session) options.har_mask.reset();
   return options;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "http/har.h"
+#include "request/session_mask.h"
 
 namespace vkprobe::call {
 
@@ -22,8 +23,9 @@ struct Options {
   bool verbose = false;
   bool dry_run = false;
   bool curl = false;
-  std::optional<std::string> har_file;                       // --har: where the call's HAR log goes
-  http::HarSession har_session = http::HarSession::kMasked;  // kKept: --har-with-session
+  std::optional<std::string> har_file;  // --har: where the call's HAR log goes
+  // What the log masks: the session, unless --har-with-session.
+  std::optional<http::HarMask> har_mask = request::kSessionMask;
   bool help = false;
 };
 

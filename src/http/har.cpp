@@ -20,8 +20,6 @@ using std::chrono::microseconds;
 
 constexpr char kHarVersion[] = "1.2";
 constexpr char kCreator[] = "vkprobe";
-constexpr char kSessionField[] = "sid";
-constexpr char kSessionCookie[] = "remixsid";
 
 // Well-formed UTF-8 as JSON takes it: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsUtf8(std::string_view text) {
@@ -98,31 +96,62 @@ std::string FirstValue(const std::vector<Header>& headers, std::string_view name
   return {};
 }
 
-// Where the session shows: the form field and query field "sid" (the name exactly, as the
-// service reads it) and the cookie "remixsid" (ignoring case, as the cookie store keys it).
-bool IsSessionField(std::string_view name) { return name == kSessionField; }
-bool IsSessionCookie(std::string_view name) {
-  return EqualsIgnoreCase(TrimSpaces(name), kSessionCookie);
+bool IsSetCookie(const Header& header) {
+  return EqualsIgnoreCase(header.name, "Set-Cookie") ||
+         EqualsIgnoreCase(header.name, "Set-Cookie2");
 }
 
+// Puts the mask over the values HarMask names, in each text that can carry them; with no mask
+// every text stays as it is.
 class Masker {
  public:
-  explicit Masker(HarSession session) : masking_(session == HarSession::kMasked) {}
+  explicit Masker(const std::optional<HarMask>& mask) : mask_(mask) {}
 
-  // `text` with the non-empty value of each `separator`-separated item whose name `is_session`
-  // replaced by the mask; only the first item looked at when `first_only`.
-  std::string Fields(std::string_view text, char separator, bool (*is_session)(std::string_view),
+  std::string FormLine(std::string_view line) const { return Fields(line, '&', false); }
+  std::string Url(std::string_view url) const {
+    const std::size_t question = url.find('?');
+    if (question == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, question + 1)) + FormLine(url.substr(question + 1));
+  }
+  std::string FieldValue(std::string_view name, std::string_view value) const {
+    return Hidden(IsField(name), value);
+  }
+  std::string CookieValue(std::string_view name, std::string_view value) const {
+    return Hidden(IsCookie(name), value);
+  }
+  // Cookie lines, Set-Cookie values (their cookie, not its attributes) and Location URLs.
+  std::string HeaderValue(const Header& header) const {
+    if (EqualsIgnoreCase(header.name, "Cookie")) return Fields(header.value, ';', true);
+    if (IsSetCookie(header)) return Fields(header.value, ';', true, true);
+    if (EqualsIgnoreCase(header.name, "Location")) return Url(header.value);
+    return header.value;
+  }
+
+ private:
+  bool IsField(std::string_view name) const { return mask_ && name == mask_->field; }
+  bool IsCookie(std::string_view name) const {
+    return mask_ && EqualsIgnoreCase(TrimSpaces(name), mask_->cookie);
+  }
+  std::string Hidden(bool masked, std::string_view value) const {
+    return masked && !value.empty() ? kMaskText : std::string(value);
+  }
+
+  // `text` with the non-empty value of each `separator`-separated item named as a masked field
+  // (or cookie) replaced by the mask; only the first item looked at when `first_only`.
+  std::string Fields(std::string_view text, char separator, bool cookies,
                      bool first_only = false) const {
-    if (!masking_) return std::string(text);
+    if (!mask_) return std::string(text);
     std::string masked;
     bool first = true;
     while (true) {
       const std::size_t end = text.find(separator);
       const std::string_view item = text.substr(0, end);
       const std::size_t equals = item.find('=');
+      const std::string_view name = item.substr(0, equals);
       if ((first || !first_only) && equals != std::string_view::npos &&
-          is_session(item.substr(0, equals)) && !TrimSpaces(item.substr(equals + 1)).empty()) {
-        masked.append(item.substr(0, equals + 1)).append(kSessionMask);
+          (cookies ? IsCookie(name) : IsField(name)) &&
+          !TrimSpaces(item.substr(equals + 1)).empty()) {
+        masked.append(item.substr(0, equals + 1)).append(kMaskText);
       } else {
         masked.append(item);
       }
@@ -133,46 +162,19 @@ class Masker {
     }
   }
 
-  std::string FormLine(std::string_view line) const { return Fields(line, '&', IsSessionField); }
-  std::string Url(std::string_view url) const {
-    const std::size_t question = url.find('?');
-    if (question == std::string_view::npos) return std::string(url);
-    return std::string(url.substr(0, question + 1)) + FormLine(url.substr(question + 1));
-  }
-  std::string CookieLine(std::string_view line) const { return Fields(line, ';', IsSessionCookie); }
-  std::string SetCookieValue(std::string_view value) const {
-    return Fields(value, ';', IsSessionCookie, true);
-  }
-  std::string Session(std::string_view value) const {
-    return masking_ && !value.empty() ? kSessionMask : std::string(value);
-  }
-
-  // A header's value with the session masked where that header carries it.
-  std::string Value(const Header& header) const {
-    if (EqualsIgnoreCase(header.name, "Cookie")) return CookieLine(header.value);
-    if (EqualsIgnoreCase(header.name, "Set-Cookie") ||
-        EqualsIgnoreCase(header.name, "Set-Cookie2")) {
-      return SetCookieValue(header.value);
-    }
-    if (EqualsIgnoreCase(header.name, "Location")) return Url(header.value);
-    return header.value;
-  }
-
- private:
-  bool masking_;
+  std::optional<HarMask> mask_;
 };
 
 Json Headers(const std::vector<Header>& headers, const Masker& masker) {
   Json list = Json::array();
   for (const Header& header : headers) {
-    list.push_back({{"name", header.name}, {"value", masker.Value(header)}});
+    list.push_back({{"name", header.name}, {"value", masker.HeaderValue(header)}});
   }
   return list;
 }
 
 Json NameValue(const FormField& field, const Masker& masker) {
-  const bool session = IsSessionField(field.name);
-  return {{"name", field.name}, {"value", session ? masker.Session(field.value) : field.value}};
+  return {{"name", field.name}, {"value", masker.FieldValue(field.name, field.value)}};
 }
 
 Json QueryString(std::string_view url, const Masker& masker) {
@@ -196,9 +198,8 @@ Json Request(const Hop& hop, const Masker& masker) {
   for (const Header& header : hop.request_headers) {
     if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
     for (const SentCookie& cookie : SentCookies(header.value)) {
-      const bool session = IsSessionCookie(cookie.name);
-      cookies.push_back({{"name", cookie.name},
-                         {"value", session ? masker.Session(cookie.value) : cookie.value}});
+      cookies.push_back(
+          {{"name", cookie.name}, {"value", masker.CookieValue(cookie.name, cookie.value)}});
     }
   }
   Json request = {{"method", hop.method},
@@ -223,9 +224,7 @@ Json Request(const Hop& hop, const Masker& masker) {
 
 Json ResponseCookie(const Header& header, const Masker& masker) {
   const SetCookie cookie = ParseSetCookie(header.value);
-  const bool session = IsSessionCookie(cookie.name);
-  Json json = {{"name", cookie.name},
-               {"value", session ? masker.Session(cookie.value) : cookie.value}};
+  Json json = {{"name", cookie.name}, {"value", masker.CookieValue(cookie.name, cookie.value)}};
   if (cookie.path) json["path"] = *cookie.path;
   if (cookie.domain) json["domain"] = *cookie.domain;
   if (cookie.expires) json["expires"] = IsoTime(*cookie.expires);
@@ -255,10 +254,7 @@ Json Response(const Hop& hop, const Masker& masker) {
   Json cookies = Json::array();
   if (answer) {
     for (const Header& header : answer->headers) {
-      if (EqualsIgnoreCase(header.name, "Set-Cookie") ||
-          EqualsIgnoreCase(header.name, "Set-Cookie2")) {
-        cookies.push_back(ResponseCookie(header, masker));
-      }
+      if (IsSetCookie(header)) cookies.push_back(ResponseCookie(header, masker));
     }
   }
   const std::vector<Header> no_headers;
@@ -324,8 +320,8 @@ Json Entry(const Hop& hop, const Masker& masker) {
 
 }  // namespace
 
-std::string HarText(const std::vector<const Hop*>& hops, HarSession session) {
-  const Masker masker(session);
+std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
+  const Masker masker(mask);
   Json entries = Json::array();
   for (const Hop* hop : hops) entries.push_back(Entry(*hop, masker));
   const Json har = {{"log",

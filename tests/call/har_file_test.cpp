@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "error.h"
+#include "request/session_mask.h"
 
 namespace vkprobe::call {
 namespace {
@@ -35,8 +36,8 @@ class HarFileTest : public ::testing::Test {
   }
   ~HarFileTest() override { std::filesystem::remove_all(directory_); }
 
-  std::string Expected(http::HarSession session) const {
-    return http::HarText({&hops_.front()}, session);
+  std::string Expected(const std::optional<http::HarMask>& mask) const {
+    return http::HarText({&hops_.front()}, mask);
   }
 
   std::filesystem::path directory_ =
@@ -46,15 +47,15 @@ class HarFileTest : public ::testing::Test {
 
 TEST_F(HarFileTest, WritesTheLogReplacingTheFileAndANewOneIsTheOwners) {
   const std::filesystem::path path = directory_ / "call.har";
-  WriteHarFile(path, hops_, http::HarSession::kKept);
-  EXPECT_EQ(Read(path), Expected(http::HarSession::kKept));
+  WriteHarFile(path, hops_, std::nullopt);
+  EXPECT_EQ(Read(path), Expected(std::nullopt));
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   std::ofstream(path) << std::string(100000, 'x');
-  WriteHarFile(path, hops_, http::HarSession::kMasked);
-  EXPECT_EQ(Read(path), Expected(http::HarSession::kMasked));
+  WriteHarFile(path, hops_, request::kSessionMask);
+  EXPECT_EQ(Read(path), Expected(request::kSessionMask));
   EXPECT_EQ(Read(path).find("s3ss10n"), std::string::npos);
 }
 
@@ -68,7 +69,7 @@ TEST_F(HarFileTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     try {
-      WriteHarFile(path, hops_, http::HarSession::kMasked);
+      WriteHarFile(path, hops_, request::kSessionMask);
       ADD_FAILURE() << "no error";
     } catch (const Error& error) {
       EXPECT_EQ(error.Message(), "cannot write the HAR file " + path + ": " + reason);

@@ -16,6 +16,7 @@ using namespace std::chrono;
 using namespace std::chrono_literals;
 
 constexpr char kSecret[] = "T3stS3cr3t";  // made up; no hop ever holds it
+constexpr HarMask kSession{.field = "sid", .cookie = "remixsid"};
 const std::string kSid(61, 's');
 const std::string kNewSid = "n3wS3ss10n";
 constexpr char kBody[] = R"({"response":[{"uid":1,"first_name":"Павел"}]})";
@@ -100,11 +101,11 @@ std::vector<Hop> RedirectChain(const std::string& sid) {
   return {post, get};
 }
 
-Json Har(const std::vector<Hop>& hops, HarSession session) {
+Json Har(const std::vector<Hop>& hops, const std::optional<HarMask>& mask) {
   std::vector<const Hop*> list;
   list.reserve(hops.size());
   for (const Hop& hop : hops) list.push_back(&hop);
-  const std::string text = HarText(list, session);
+  const std::string text = HarText(list, mask);
   EXPECT_EQ(text.find(kSecret), std::string::npos);
   return Json::parse(text);
 }
@@ -194,13 +195,12 @@ void ExpectHar12(const Json& har) {
 }
 
 TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
-  for (const HarSession session : {HarSession::kMasked, HarSession::kKept}) {
-    const bool kept = session == HarSession::kKept;
+  for (const bool kept : {false, true}) {
     SCOPED_TRACE(kept ? "kept" : "masked");
-    const std::string sid = kept ? kSid : kSessionMask;
-    const std::string new_sid = kept ? kNewSid : kSessionMask;
+    const std::string sid = kept ? kSid : kMaskText;
+    const std::string new_sid = kept ? kNewSid : kMaskText;
     const std::vector<Hop> hops = RedirectChain(kSid);
-    const Json har = Har(hops, session);
+    const Json har = Har(hops, kept ? std::nullopt : std::optional(kSession));
     ExpectHar12(har);
     const std::string text = har.dump();
     EXPECT_EQ(text.find(kSid) != std::string::npos, kept);
@@ -287,7 +287,7 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
 }
 
 TEST(HarTest, AnEmptySessionStaysEmptyWhenMasked) {
-  const Json har = Har(RedirectChain(""), HarSession::kMasked);
+  const Json har = Har(RedirectChain(""), kSession);
   const Json& request = har["log"]["entries"][0]["request"];
   EXPECT_EQ(request["cookies"][2], Json({{"name", "remixsid"}, {"value", ""}}));
   EXPECT_EQ(request["headers"][3]["value"], "remixchk=5;remixlang=0;remixsid=");
@@ -322,7 +322,7 @@ TEST(HarTest, EverySessionFieldAndCookieIsMaskedAndNothingElse) {
     Hop hop = RequestHop(1, 1, "POST", "http://vk.example/?sid=q&sid=&a=sid",
                          "POST /?sid=q HTTP/1.0\r\nCookie: " + c.cookie + "\r\n\r\n", c.form);
     hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Set-Cookie", c.set_cookie}}}};
-    const Json har = Har({hop}, HarSession::kMasked);
+    const Json har = Har({hop}, kSession);
     const Json& request = har["log"]["entries"][0]["request"];
     EXPECT_EQ(request["url"], "http://vk.example/?sid=MASKED&sid=&a=sid");
     EXPECT_EQ(request["postData"]["text"], c.text);
@@ -333,9 +333,9 @@ TEST(HarTest, EverySessionFieldAndCookieIsMaskedAndNothingElse) {
     for (const Json& param : request["postData"]["params"]) values.push_back(param["value"]);
     EXPECT_EQ(values, c.values);
     for (const Json& cookie : request["cookies"]) {
-      EXPECT_EQ(cookie["value"] == kSessionMask, cookie["name"] == "RemixSid");
+      EXPECT_EQ(cookie["value"] == kMaskText, cookie["name"] == "RemixSid");
     }
-    EXPECT_EQ(response["cookies"][0]["value"] == kSessionMask,
+    EXPECT_EQ(response["cookies"][0]["value"] == kMaskText,
               response["cookies"][0]["name"] == "REMIXSID");
   }
 }
@@ -372,7 +372,7 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
   silent.duration = 30700us;
   silent.error = "Read timed out.";
 
-  const Json har = Har({binary, overlong, refused, silent}, HarSession::kMasked);
+  const Json har = Har({binary, overlong, refused, silent}, kSession);
   ExpectHar12(har);
   const Json& entries = har["log"]["entries"];
   ASSERT_EQ(entries.size(), 4u);
