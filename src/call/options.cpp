@@ -9,6 +9,7 @@ namespace vkprobe::call {
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
   bool lines_only = false;
+  bool har_with_session = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (lines_only || arg.empty() || arg.front() != '-') {
@@ -35,6 +36,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.sources.push_back({true, take_value()});
       continue;
     }
+    if (name == "--har") {
+      options.har_file = take_value();
+      continue;
+    }
     if (name == "--sid" || name == "--uid") {
       (name == "--sid" ? options.sid : options.uid) = take_value();
       continue;
@@ -43,6 +48,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
                  : name == "-v" || name == "--verbose" ? &options.verbose
                  : name == "--dry-run"                 ? &options.dry_run
                  : name == "--curl"                    ? &options.curl
+                 : name == "--har-with-session"        ? &har_with_session
                  : name == "-h" || name == "--help"    ? &options.help
                                                        : nullptr;
     if (!flag) throw Error("unknown option " + name + "; see vkprobe-call --help");
@@ -52,6 +58,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (options.dry_run && options.curl) {
     throw Error("--curl prints the request that was sent, and --dry-run sends none");
   }
+  if (options.dry_run && options.har_file) {
+    throw Error("--har writes the exchange that was sent, and --dry-run sends none");
+  }
+  if (har_with_session && !options.har_file) throw Error("--har-with-session needs --har FILE");
+  if (har_with_session) options.har_mask.reset();
   return options;
 }
 
@@ -69,6 +80,9 @@ taken as it stands.
   --dry-run      print the sorted lines with sig last and the digest input, the secret
                  masked; send nothing
   --curl         print, in place of the answer, a curl command that sends the same request
+  --har FILE     write the call's exchange to FILE as a HAR 1.2 log, the session masked
+  --har-with-session
+                 keep the session (sid, remixsid) in the HAR log
   -h, --help     print this text
   --             every argument after it is a LINE
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "http/har.h"
+#include "request/session_mask.h"
+
 namespace vkprobe::call {
 
 // A parameter line as given, or a file ("-": standard input) to read lines from, in order.
@@ -20,6 +23,9 @@ struct Options {
   bool verbose = false;
   bool dry_run = false;
   bool curl = false;
+  std::optional<std::string> har_file;  // --har: where the call's HAR log goes
+  // What the log masks: the session, unless --har-with-session.
+  std::optional<http::HarMask> har_mask = request::kSessionMask;
   bool help = false;
 };
 

@@ -32,6 +32,13 @@ std::string EncodeValue(std::string_view value) {
   return encoded;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
 
 std::string EncodeForm(std::vector<std::string>& lines) {
@@ -61,6 +68,25 @@ std::string EncodeForm(std::vector<std::string>& lines) {
     }
   }
   return fields;
+}
+
+FormField DecodeFormLine(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return {std::string(line), {}};
+  const std::string_view value = line.substr(equals + 1);
+  std::string decoded;
+  decoded.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const int high = value[i] == '%' && i + 2 < value.size() ? HexDigit(value[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(value[i + 2]) : -1;
+    if (low >= 0) {
+      decoded += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      decoded += value[i];
+    }
+  }
+  return {std::string(line.substr(0, equals)), decoded};
 }
 
 }  // namespace vkprobe::http

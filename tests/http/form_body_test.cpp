@@ -47,5 +47,37 @@ TEST(FormBodyTest, EncodesValuesInPlaceAndJoinsTheLines) {
   }
 }
 
+TEST(FormBodyTest, DecodingALineAsSentGivesBackWhatWasEncoded) {
+  const struct {
+    const char* line;
+    FormField field;
+  } cases[] = {
+      {"message=a b&c", {"message", "a b&c"}},
+      {"v=\x80\x81\xE9\xFF", {"v", "\x80\x81\xE9\xFF"}},
+      {"v=a+b=c", {"v", "a+b=c"}},
+      {"my name&x=a b", {"my name&x", "a b"}},
+      {"plain text", {"plain text", ""}},
+      {"b=", {"b", ""}},
+      {"=v", {"", "v"}},
+      {"n%41me=lower %e9 upper %E9", {"n%41me", "lower \xE9 upper \xE9"}},
+      {"v=100%", {"v", "100%"}},
+      {"v=%4", {"v", "%4"}},
+      {"v=%G1%%41", {"v", "%G1%A"}},
+      {"v=%00", {"v", std::string(1, '\0')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> lines = {c.line};
+    if (std::string_view(c.line).find('%') == std::string_view::npos) {
+      // A line as the encoder sent it decodes to what it was given.
+      EncodeForm(lines);
+      EXPECT_EQ(DecodeFormLine(lines[0]).value, c.field.value);
+    }
+    const FormField field = DecodeFormLine(c.line);
+    EXPECT_EQ(field.name, c.field.name);
+    EXPECT_EQ(field.value, c.field.value);
+  }
+}
+
 }  // namespace
 }  // namespace vkprobe::http

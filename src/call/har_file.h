@@ -1,0 +1,19 @@
+// vkprobe-call --har: the HAR log of the call's hops, written to the user's file.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "http/har.h"
+#include "http/journal.h"
+
+namespace vkprobe::call {
+
+// Writes the HAR text of `hops` to `path`, replacing what the file held; a new file is
+// readable by its owner only, since a log that keeps the session lets anyone act as the user.
+// Throws vkprobe::Error naming the file and the reason when it cannot be written whole.
+void WriteHarFile(const std::string& path, const std::deque<http::Hop>& hops,
+                  const std::optional<http::HarMask>& mask);
+
+}  // namespace vkprobe::call

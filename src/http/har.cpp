@@ -1,0 +1,335 @@
+#include "http/har.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "http/ascii.h"
+#include "http/cookie_fields.h"
+#include "http/form_body.h"
+
+namespace vkprobe::http {
+
+namespace {
+
+// Ordered: members stay in the order browsers write them.
+using Json = nlohmann::ordered_json;
+using std::chrono::microseconds;
+
+constexpr char kHarVersion[] = "1.2";
+constexpr char kCreator[] = "vkprobe";
+
+// Well-formed UTF-8 as JSON takes it: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t lowest = 0;
+    std::uint32_t code = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, lowest = 0x80, code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, lowest = 0x800, code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, lowest = 0x10000, code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  encoded.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    encoded += kDigits[(group >> 18) & 63];
+    encoded += kDigits[(group >> 12) & 63];
+    encoded += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+    encoded += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+  }
+  return encoded;
+}
+
+// ISO 8601 in UTC with milliseconds, as browsers write startedDateTime.
+std::string IsoTime(std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  const auto milliseconds_since = floor<milliseconds>(time);
+  const auto day = floor<days>(milliseconds_since);
+  const year_month_day date{day};
+  const hh_mm_ss clock{milliseconds_since - day};
+  char text[32];
+  std::snprintf(
+      text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", static_cast<int>(date.year()),
+      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+      static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()),
+      static_cast<long>(clock.seconds().count()), static_cast<long>(clock.subseconds().count()));
+  return text;
+}
+
+double Milliseconds(microseconds time) { return static_cast<double>(time.count()) / 1000.0; }
+
+// The value of the first header called `name` (ignoring case); "" when there is none.
+std::string FirstValue(const std::vector<Header>& headers, std::string_view name) {
+  for (const Header& header : headers) {
+    if (EqualsIgnoreCase(header.name, name)) return header.value;
+  }
+  return {};
+}
+
+bool IsSetCookie(const Header& header) {
+  return EqualsIgnoreCase(header.name, "Set-Cookie") ||
+         EqualsIgnoreCase(header.name, "Set-Cookie2");
+}
+
+// Puts the mask over the values HarMask names, in each text that can carry them; with no mask
+// every text stays as it is.
+class Masker {
+ public:
+  explicit Masker(const std::optional<HarMask>& mask) : mask_(mask) {}
+
+  std::string FormLine(std::string_view line) const { return Fields(line, '&', false); }
+  std::string Url(std::string_view url) const {
+    const std::size_t question = url.find('?');
+    if (question == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, question + 1)) + FormLine(url.substr(question + 1));
+  }
+  std::string FieldValue(std::string_view name, std::string_view value) const {
+    return Hidden(IsField(name), value);
+  }
+  std::string CookieValue(std::string_view name, std::string_view value) const {
+    return Hidden(IsCookie(name), value);
+  }
+  // Cookie lines, Set-Cookie values (their cookie, not its attributes) and Location URLs.
+  std::string HeaderValue(const Header& header) const {
+    if (EqualsIgnoreCase(header.name, "Cookie")) return Fields(header.value, ';', true);
+    if (IsSetCookie(header)) return Fields(header.value, ';', true, true);
+    if (EqualsIgnoreCase(header.name, "Location")) return Url(header.value);
+    return header.value;
+  }
+
+ private:
+  bool IsField(std::string_view name) const { return mask_ && name == mask_->field; }
+  bool IsCookie(std::string_view name) const {
+    return mask_ && EqualsIgnoreCase(TrimSpaces(name), mask_->cookie);
+  }
+  std::string Hidden(bool masked, std::string_view value) const {
+    return masked && !value.empty() ? kMaskText : std::string(value);
+  }
+
+  // `text` with the non-empty value of each `separator`-separated item named as a masked field
+  // (or cookie) replaced by the mask; only the first item looked at when `first_only`.
+  std::string Fields(std::string_view text, char separator, bool cookies,
+                     bool first_only = false) const {
+    if (!mask_) return std::string(text);
+    std::string masked;
+    bool first = true;
+    while (true) {
+      const std::size_t end = text.find(separator);
+      const std::string_view item = text.substr(0, end);
+      const std::size_t equals = item.find('=');
+      const std::string_view name = item.substr(0, equals);
+      if ((first || !first_only) && equals != std::string_view::npos &&
+          (cookies ? IsCookie(name) : IsField(name)) &&
+          !TrimSpaces(item.substr(equals + 1)).empty()) {
+        masked.append(item.substr(0, equals + 1)).append(kMaskText);
+      } else {
+        masked.append(item);
+      }
+      first = false;
+      if (end == std::string_view::npos) return masked;
+      masked += separator;
+      text.remove_prefix(end + 1);
+    }
+  }
+
+  std::optional<HarMask> mask_;
+};
+
+Json Headers(const std::vector<Header>& headers, const Masker& masker) {
+  Json list = Json::array();
+  for (const Header& header : headers) {
+    list.push_back({{"name", header.name}, {"value", masker.HeaderValue(header)}});
+  }
+  return list;
+}
+
+Json NameValue(const FormField& field, const Masker& masker) {
+  return {{"name", field.name}, {"value", masker.FieldValue(field.name, field.value)}};
+}
+
+Json QueryString(std::string_view url, const Masker& masker) {
+  Json list = Json::array();
+  const std::size_t question = url.find('?');
+  if (question == std::string_view::npos) return list;
+  std::string_view query = url.substr(question + 1);
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    if (amp != 0) list.push_back(NameValue(DecodeFormLine(query.substr(0, amp)), masker));
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return list;
+}
+
+Json Request(const Hop& hop, const Masker& masker) {
+  const std::size_t head_size = std::min(hop.head_size, hop.request.size());
+  const std::string_view body = std::string_view(hop.request).substr(head_size);
+  Json cookies = Json::array();
+  for (const Header& header : hop.request_headers) {
+    if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+    for (const SentCookie& cookie : SentCookies(header.value)) {
+      cookies.push_back(
+          {{"name", cookie.name}, {"value", masker.CookieValue(cookie.name, cookie.value)}});
+    }
+  }
+  Json request = {{"method", hop.method},
+                  {"url", masker.Url(hop.url)},
+                  {"httpVersion", ""},
+                  {"headers", Headers(hop.request_headers, masker)},
+                  {"queryString", QueryString(hop.url, masker)},
+                  {"cookies", cookies},
+                  {"headersSize", head_size},
+                  {"bodySize", body.size()}};
+  if (!body.empty() || !hop.form_lines.empty()) {
+    Json params = Json::array();
+    for (const std::string& line : hop.form_lines) {
+      params.push_back(NameValue(DecodeFormLine(line), masker));
+    }
+    request["postData"] = {{"mimeType", FirstValue(hop.request_headers, "Content-Type")},
+                           {"params", params},
+                           {"text", masker.FormLine(body)}};
+  }
+  return request;
+}
+
+Json ResponseCookie(const Header& header, const Masker& masker) {
+  const SetCookie cookie = ParseSetCookie(header.value);
+  Json json = {{"name", cookie.name}, {"value", masker.CookieValue(cookie.name, cookie.value)}};
+  if (cookie.path) json["path"] = *cookie.path;
+  if (cookie.domain) json["domain"] = *cookie.domain;
+  if (cookie.expires) json["expires"] = IsoTime(*cookie.expires);
+  json["httpOnly"] = cookie.http_only;
+  json["secure"] = cookie.secure;
+  if (cookie.same_site) json["sameSite"] = *cookie.same_site;
+  return json;
+}
+
+Json Content(const Hop& hop, const AnswerBlock* answer) {
+  Json content = {{"size", hop.body.size()},
+                  {"mimeType", answer ? FirstValue(answer->headers, "Content-Type") : ""}};
+  if (IsUtf8(hop.body)) {
+    content["text"] = hop.body;
+  } else {
+    content["text"] = Base64(hop.body);
+    content["encoding"] = "base64";
+  }
+  if (hop.body_cut) {
+    content["comment"] = "only the first " + std::to_string(hop.body.size()) + " bytes were kept";
+  }
+  return content;
+}
+
+Json Response(const Hop& hop, const Masker& masker) {
+  const AnswerBlock* answer = hop.Final();
+  Json cookies = Json::array();
+  if (answer) {
+    for (const Header& header : answer->headers) {
+      if (IsSetCookie(header)) cookies.push_back(ResponseCookie(header, masker));
+    }
+  }
+  const std::vector<Header> no_headers;
+  const std::vector<Header>& headers = answer ? answer->headers : no_headers;
+  return {{"status", answer && answer->status >= 0 ? answer->status : 0},
+          {"statusText", answer ? answer->reason : ""},
+          {"httpVersion", ""},
+          {"headers", Headers(headers, masker)},
+          {"cookies", cookies},
+          {"content", Content(hop, answer)},
+          {"redirectURL", masker.Url(FirstValue(headers, "Location"))},
+          {"headersSize", -1},
+          {"bodySize", answer && !hop.body_cut ? static_cast<std::int64_t>(hop.body.size()) : -1}};
+}
+
+struct Phases {
+  microseconds connect{-1};  // -1: on a connection kept from before
+  microseconds send{0};
+  microseconds wait{0};
+  microseconds receive{0};
+
+  microseconds Total() const { return std::max(connect, microseconds{0}) + send + wait + receive; }
+};
+
+// Each phase runs from one mark to the next. A failed hop's time after the last mark it
+// reached goes to the phase it failed in; one that reached none failed connecting.
+Phases PhasesOf(const Hop& hop) {
+  Phases phases;
+  if (!hop.connected && !hop.sent) {
+    phases.connect = hop.duration;
+    return phases;
+  }
+  microseconds at{0};
+  if (hop.connected) phases.connect = at = *hop.connected;
+  auto run_to = [&](const std::optional<microseconds>& mark, microseconds& phase) {
+    phase = std::max((mark ? *mark : hop.duration) - at, microseconds{0});
+    at = mark ? *mark : at;
+    return mark.has_value();
+  };
+  run_to(hop.sent, phases.send) && run_to(hop.first_byte, phases.wait) &&
+      run_to(hop.last_byte, phases.receive);
+  return phases;
+}
+
+Json Entry(const Hop& hop, const Masker& masker) {
+  const Phases phases = PhasesOf(hop);
+  Json entry = {{"startedDateTime", IsoTime(hop.started)},
+                {"time", Milliseconds(phases.Total())},
+                {"request", Request(hop, masker)},
+                {"response", Response(hop, masker)},
+                {"cache", Json::object()},
+                {"timings",
+                 {{"blocked", -1},
+                  {"dns", -1},
+                  {"connect", phases.connect.count() < 0 ? -1.0 : Milliseconds(phases.connect)},
+                  {"send", Milliseconds(phases.send)},
+                  {"wait", Milliseconds(phases.wait)},
+                  {"receive", Milliseconds(phases.receive)},
+                  {"ssl", -1}}}};
+  if (!hop.error.empty()) entry["_error"] = hop.error;
+  return entry;
+}
+
+}  // namespace
+
+std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
+  const Masker masker(mask);
+  Json entries = Json::array();
+  for (const Hop* hop : hops) entries.push_back(Entry(*hop, masker));
+  const Json har = {{"log",
+                     {{"version", kHarVersion},
+                      {"creator", {{"name", kCreator}, {"version", VKPROBE_VERSION}}},
+                      {"entries", entries}}}};
+  // Bytes that are not UTF-8 in a header or a field show as U+FFFD; bodies went as base64.
+  return har.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace vkprobe::http

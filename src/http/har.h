@@ -1,0 +1,30 @@
+// The journal's hops as a HAR 1.2 log, as browsers' developer tools export one: an entry per
+// hop with its request, its answer (the final block; interim ones are left out), timings and
+// start time. A hop that failed still has an entry, with status 0 and its message in "_error".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/journal.h"
+
+namespace vkprobe::http {
+
+inline constexpr char kMaskText[] = "MASKED";
+
+// What a log masks: the value of every form field and URL query field called `field` (the
+// name exactly) and of every cookie called `cookie` (ignoring case, as the cookie store keys
+// them), in Cookie lines, Set-Cookie values, post data, URLs and Location headers alike.
+struct HarMask {
+  std::string_view field;
+  std::string_view cookie;
+};
+
+// The HAR text (JSON, UTF-8, indented) of `hops` in the order given. With `mask`, the values
+// it names read kMaskText wherever they show; empty ones stay empty, so the log still tells
+// that none was sent.
+std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask);
+
+}  // namespace vkprobe::http

@@ -1,0 +1,11 @@
+// Where the session shows in a call's exchange, for the exports that hide it: the "sid" line
+// that signing adds and the "remixsid" cookie of the session's Cookie line.
+#pragma once
+
+#include "http/har.h"
+
+namespace vkprobe::request {
+
+inline constexpr http::HarMask kSessionMask{.field = "sid", .cookie = "remixsid"};
+
+}  // namespace vkprobe::request

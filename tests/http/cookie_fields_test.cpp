@@ -1,0 +1,51 @@
+#include "http/cookie_fields.h"
+
+#include <gtest/gtest.h>
+
+namespace vkprobe::http {
+namespace {
+
+using namespace std::chrono;
+
+TEST(CookieFieldsTest, ACookieLineSplitsIntoItsCookiesInOrder) {
+  const struct {
+    const char* line;
+    std::vector<std::pair<std::string, std::string>> cookies;
+  } cases[] = {
+      {"remixchk=5;remixlang=0;remixsid=abc",
+       {{"remixchk", "5"}, {"remixlang", "0"}, {"remixsid", "abc"}}},
+      {" a = 1 ;  b=2=3; ;flag", {{"a", "1"}, {"b", "2=3"}, {"flag", ""}}},
+      {"remixsid=", {{"remixsid", ""}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::pair<std::string, std::string>> cookies;
+    for (const SentCookie& cookie : SentCookies(c.line))
+      cookies.emplace_back(cookie.name, cookie.value);
+    EXPECT_EQ(cookies, c.cookies);
+  }
+}
+
+TEST(CookieFieldsTest, ASetCookieValueGivesItsCookieAndAttributes) {
+  const SetCookie full = ParseSetCookie(
+      "remixsid=v=1; Path=/a; DOMAIN=.vk.com; expires=Tue, 22 Dec 2026 11:00:00 GMT; "
+      "secure; HttpOnly; SameSite=Strict; Max-Age=5; Other=x");
+  EXPECT_EQ(full.name, "remixsid");
+  EXPECT_EQ(full.value, "v=1");
+  EXPECT_EQ(full.path, "/a");
+  EXPECT_EQ(full.domain, ".vk.com");
+  EXPECT_EQ(full.expires, sys_days{2026y / 12 / 22} + 11h);
+  EXPECT_EQ(full.same_site, "Strict");
+  EXPECT_TRUE(full.http_only);
+  EXPECT_TRUE(full.secure);
+
+  const SetCookie bare = ParseSetCookie("  lang = 0 ; expires=soon");
+  EXPECT_EQ(bare.name, "lang");
+  EXPECT_EQ(bare.value, "0");
+  EXPECT_FALSE(bare.path || bare.domain || bare.expires || bare.same_site);
+  EXPECT_FALSE(bare.http_only || bare.secure);
+}
+
+}  // namespace
+}  // namespace vkprobe::http
