@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "call/answer_json.h"
+#include "call/har_file.h"
 #include "call/options.h"
 #include "call/verbose_text.h"
 #include "error.h"
@@ -110,15 +111,22 @@ int Run(const std::vector<std::string>& args) {
     std::cout << http::CurlCommand(hops.front()) << '\n';
     return true;
   };
+  // The HAR holds every hop that went out, also when the call failed.
+  auto write_har = [&] {
+    if (!options.har_file) return;
+    WriteHarFile(*options.har_file, client.Journal().Hops(), options.har_mask);
+  };
   std::string answer;
   try {
     answer = request::SendSignedRequest(client, settings, session_id, user_id, user_lines,
                                         [](const std::string&) {});
   } catch (const Error&) {
     if (options.curl) print_curl();
+    write_har();
     throw;
   }
   client.Disconnect();
+  write_har();
 
   if (options.curl) {
     if (!print_curl()) return kFailed;

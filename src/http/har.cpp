@@ -204,7 +204,7 @@ Json Request(const Hop& hop, const Masker& masker) {
   }
   Json request = {{"method", hop.method},
                   {"url", masker.Url(hop.url)},
-                  {"httpVersion", ""},
+                  {"httpVersion", hop.version},
                   {"headers", Headers(hop.request_headers, masker)},
                   {"queryString", QueryString(hop.url, masker)},
                   {"cookies", cookies},

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -368,6 +370,69 @@ TEST_F(CallTest, TheSecretLeavesTheEnvironment) {
     EXPECT_EQ(environment, "");
   }
   call.join();
+}
+
+// --har on the wire: the file holds every hop of the call (the post, its redirect and a failed
+// one), the session masked unless kept, and the request sizes and body as the peer got them.
+TEST_F(CallTest, TheHarFileHoldsEveryHopOfTheCall) {
+  using Json = nlohmann::ordered_json;
+  const std::string sid(61, 'q');
+  const std::string har = (home_ / "call.har").string();
+  auto read_har = [&] {
+    std::ifstream file(har);
+    return Json::parse(file);
+  };
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "masked");
+    const std::size_t before = peer_.Requests().size();
+    peer_.Script("HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n");
+    peer_.Script(OkAnswer(R"({"response":1})"));
+    std::vector<std::string> args = {"--sid", sid, "--har", har, "method=a"};
+    if (kept) args.insert(args.begin(), "--har-with-session");
+    const test::ProcessResult result = Call(args, Base());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, R"({"response":1})");
+    const Json log = read_har()["log"];
+    ASSERT_EQ(log["entries"].size(), 2u);
+    const Json& post = log["entries"][0]["request"];
+    const std::string sent = peer_.Request(before);
+    const std::size_t head_size = sent.find("\r\n\r\n") + 4;
+    std::string body = sent.substr(head_size);
+    if (!kept) body.replace(body.find(sid), sid.size(), "MASKED");
+    EXPECT_EQ(post["method"], "POST");
+    EXPECT_EQ(post["url"], peer_.Url("/api.php"));
+    EXPECT_EQ(post["httpVersion"], "HTTP/1.0");
+    EXPECT_EQ(post["headersSize"], head_size);
+    EXPECT_EQ(post["bodySize"], sent.size() - head_size);
+    EXPECT_EQ(post["postData"]["text"], body);
+    EXPECT_EQ(log["entries"][0]["response"]["status"], 302);
+    const Json& get = log["entries"][1];
+    EXPECT_EQ(get["request"]["method"], "GET");
+    EXPECT_EQ(get["request"]["url"], peer_.Url("/next"));
+    EXPECT_EQ(get["response"]["status"], 200);
+    EXPECT_EQ(get["response"]["content"]["text"], R"({"response":1})");
+    std::ifstream file(har);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.find(sid) != std::string::npos, kept);
+    EXPECT_EQ(text.find(kSecret), std::string::npos);
+  }
+
+  const Environment nobody = [&] {
+    Environment environment = Base();
+    environment["VKPROBE_API_ENDPOINT"] = "http://127.0.0.1:9/api.php";
+    return environment;
+  }();
+  const test::ProcessResult refused = Call({"--har", har, "method=a"}, nobody);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Socket Error # 10061\r\nConnection refused.\n");
+  const Json entries = read_har()["log"]["entries"];
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["response"]["status"], 0);
+  EXPECT_EQ(entries[0]["_error"], "Socket Error # 10061\r\nConnection refused.");
+
+  const test::ProcessResult unwritable = Call({"--har", home_.string(), "method=a"}, nobody);
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.err, "cannot write the HAR file " + home_.string() + ": Is a directory.\n");
 }
 
 // script(1) gives the program a terminal for its output, which turns LF into CR LF.
