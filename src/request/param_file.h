@@ -11,8 +11,9 @@
 
 namespace vkprobe::request {
 
-// A set is typed by hand: a larger file is not one, and is refused before it fills memory.
-inline constexpr std::size_t kMaxParamFileBytes = 1024 * 1024;
+// 1 MiB. A set is typed by hand: a larger file is not one, and is refused before it fills
+// memory.
+inline constexpr std::size_t kMaxParamFileBytes = std::size_t{1} << 20;
 
 // The lines of a set read from `in`. Throws vkprobe::Error naming the file `name` when it
 // cannot be read, holds a NUL byte or is larger than kMaxParamFileBytes.
