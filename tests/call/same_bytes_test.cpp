@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -148,11 +146,7 @@ TEST_F(SameBytes, ASetSavedInTheWindowGoesOutAsWithParams) {
   ModalScript save;
   save.Then(ChooseFile(QString::fromStdString(saved), &caption));
   save.Run([&] {
-    const QPoint at(20, 20);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at,
-                            form_.ListBox1->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(form_.ListBox1->viewport(), &event);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = OpenContextMenu(form_.ListBox1);
     ASSERT_NE(menu, nullptr);
     menu->setActiveAction(menu->actions().at(1));
     QTest::keyClick(menu, Qt::Key_Return);

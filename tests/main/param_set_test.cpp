@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -56,14 +55,6 @@ class ParamSetTest : public ::testing::Test {
     list_->setFocus();
   }
 
-  // ListBox1's context menu as a right click opens it.
-  QMenu* OpenMenu() {
-    const QPoint at(20, 20);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list_->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list_->viewport(), &event);
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  }
-
   // A drag of `urls` over the list, dropped when the list takes it; whether it took it.
   bool Drop(const QList<QUrl>& urls) {
     QMimeData data;
@@ -85,7 +76,7 @@ class ParamSetTest : public ::testing::Test {
 };
 
 TEST_F(ParamSetTest, TheMenuOffersOpenAndSaveWithTheirKeys) {
-  QMenu* menu = OpenMenu();
+  QMenu* menu = OpenContextMenu(list_);
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> actions = menu->actions();
   ASSERT_EQ(actions.size(), 2);
@@ -105,7 +96,7 @@ TEST_F(ParamSetTest, OpenThroughTheMenuAndSaveWithCtrlS) {
   ModalScript script;
   script.Then(ChooseFile(QString::fromStdString(set), &caption));
   script.Run([&] {
-    QMenu* menu = OpenMenu();
+    QMenu* menu = OpenContextMenu(list_);
     ASSERT_NE(menu, nullptr);
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
