@@ -3,9 +3,7 @@
 
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "call/answer_json.h"
@@ -15,6 +13,7 @@
 #include "error.h"
 #include "http/curl_command.h"
 #include "http/http_client.h"
+#include "request/param_file.h"
 #include "request/send_request.h"
 #include "request/sign.h"
 #include "settings/settings.h"
@@ -27,13 +26,8 @@ constexpr int kAnswered = 0;
 constexpr int kFailed = 1;
 constexpr int kErrorObject = 2;
 
-std::string ReadParams(const std::string& path) {
-  if (path == "-") {
-    return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw Error("cannot read the parameter file " + path);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+std::vector<std::string> ReadParams(const std::string& path) {
+  return path == "-" ? request::ReadParamLines(std::cin, path) : request::ReadParamFile(path);
 }
 
 std::vector<std::string> UserLines(const Options& options) {
@@ -43,7 +37,7 @@ std::vector<std::string> UserLines(const Options& options) {
       lines.push_back(source.text);
       continue;
     }
-    for (std::string& line : SplitLines(ReadParams(source.text))) lines.push_back(line);
+    for (std::string& line : ReadParams(source.text)) lines.push_back(line);
   }
   return lines;
 }

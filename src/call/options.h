@@ -36,8 +36,4 @@ Options ParseOptions(const std::vector<std::string>& args);
 // The text --help prints.
 std::string UsageText();
 
-// A parameter file's lines: split at LF, CR LF or CR, as a text list loads them, so that a
-// final line break adds no empty line.
-std::vector<std::string> SplitLines(const std::string& text);
-
 }  // namespace vkprobe::call

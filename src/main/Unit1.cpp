@@ -5,8 +5,10 @@
 
 #include "login/Unit2.h"
 #include "login/session_capture.h"
+#include "request/param_file.h"
 #include "request/send_request.h"
 #include "ui/accessible_text.h"
+#include "ui/file_dialog.h"
 #include "ui/input_dialog.h"
 #include "ui/memo.h"
 #include "ui/message_dialog.h"
@@ -116,6 +118,7 @@ TForm1::TForm1(const vkprobe::Settings& settings)
     menu->addAction(QStringLiteral("Обмен с сервером"), exchange_key, this, &TForm1::ShowExchange);
     menu->popup(Memo1->viewport()->mapToGlobal(at));
   });
+  ConnectParamSets();
 }
 
 // The exchange window, a window of its own, reads IdHTTP1's journal: it goes first.
@@ -152,6 +155,48 @@ void TForm1::ListBox1DblClick() {
 void TForm1::Button4Click() {
   const int index = ListBox1->ItemIndex();
   if (index >= 0) ListBox1->Delete(index);
+}
+
+void TForm1::ConnectParamSets() {
+  const QKeySequence open_key(Qt::CTRL | Qt::Key_O);
+  const QKeySequence save_key(Qt::CTRL | Qt::Key_S);
+  connect(NewShortcut(ListBox1, Qt::WidgetShortcut, {open_key}), &QShortcut::activated, this,
+          &TForm1::OpenParamSet);
+  connect(NewShortcut(ListBox1, Qt::WidgetShortcut, {save_key}), &QShortcut::activated, this,
+          &TForm1::SaveParamSet);
+  ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListBox1, &QWidget::customContextMenuRequested, this,
+          [this, open_key, save_key](QPoint at) {
+            auto* menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addAction(QStringLiteral("Открыть набор параметров…"), open_key, this,
+                            &TForm1::OpenParamSet);
+            menu->addAction(QStringLiteral("Сохранить набор параметров…"), save_key, this,
+                            &TForm1::SaveParamSet);
+            menu->popup(ListBox1->viewport()->mapToGlobal(at));
+          });
+  // Opened after the drop has ended, so that the program the file came from is not kept
+  // waiting while an error box is open.
+  connect(ListBox1, &vkprobe::ui::ListBox::FileDropped, this, &TForm1::OpenParamFile,
+          Qt::QueuedConnection);
+}
+
+void TForm1::OpenParamSet() {
+  const std::optional<std::string> path =
+      vkprobe::ui::OpenFileName(this, QStringLiteral("Открыть набор параметров"));
+  if (path) OpenParamFile(*path);
+}
+
+void TForm1::SaveParamSet() {
+  const std::optional<std::string> path =
+      vkprobe::ui::SaveFileName(this, QStringLiteral("Сохранить набор параметров"));
+  if (path) vkprobe::request::WriteParamFile(*path, ListBox1->Items());
+}
+
+void TForm1::OpenParamFile(const std::string& path) {
+  const std::vector<std::string> lines = vkprobe::request::ReadParamFile(path);
+  ListBox1->clear();
+  for (const std::string& line : lines) ListBox1->Add(line);
 }
 
 void TForm1::ShowExchange() { Exchange().Open(); }

@@ -47,6 +47,14 @@ class TForm1 : public QWidget {
   void ListBox1DblClick();
   void Button4Click();
 
+  // Parameter sets kept as files, in the --params format: ListBox1's context menu (Ctrl+O and
+  // Ctrl+S while the list has focus) asks for the file; a file dropped on the list is opened.
+  void OpenParamSet();
+  void SaveParamSet();
+  // Replaces the list with the file's lines, as typing them in that order would; a refused
+  // file leaves the list as it was.
+  void OpenParamFile(const std::string& path);
+
   // Shows the exchange window (Ctrl+L, or the last item of Memo1's context menu).
   void ShowExchange();
   // Made at the first post or the first showing, so that start-up does not pay for it; it
@@ -63,6 +71,9 @@ class TForm1 : public QWidget {
   void ReadUserId();
 
  private:
+  // The menu, the keys and the drop of the parameter sets.
+  void ConnectParamSets();
+
   const vkprobe::Settings settings_;
   std::string FSessionId;
   vkprobe::exchange::ExchangeWindow* exchange_window_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/list_box.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
@@ -26,6 +27,22 @@ class BoxWideDelegate : public QStyledItemDelegate {
   QListWidget* list_;
 };
 
+// The one local file a drag carries, else the empty text: several files or a web address are
+// no parameter set.
+QString DraggedFile(const QMimeData* data) {
+  const QList<QUrl> urls = data->urls();
+  return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+}
+
+// Entering and moving (QDragEnterEvent is a QDragMoveEvent).
+void AcceptFileDrag(QDragMoveEvent* event) {
+  if (DraggedFile(event->mimeData()).isEmpty()) {
+    event->ignore();
+  } else {
+    event->acceptProposedAction();
+  }
+}
+
 }  // namespace
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
@@ -36,6 +53,7 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   setTextElideMode(Qt::ElideNone);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FrameOnDevicePixels(*this);
+  setAcceptDrops(true);
 }
 
 int ListBox::ItemIndex() const {
@@ -81,6 +99,21 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QListWidget::mouseDoubleClickEvent(event);
   emit DoubleClicked();
+}
+
+// Not the item view's own handling, which would move items around inside the list.
+void ListBox::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
+
+void ListBox::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
+
+void ListBox::dropEvent(QDropEvent* event) {
+  const QString path = DraggedFile(event->mimeData());
+  if (path.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  emit FileDropped(ToAnsi(path));
 }
 
 }  // namespace vkprobe::ui

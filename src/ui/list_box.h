@@ -2,6 +2,7 @@
 // list-box way (-1 for none) and a double-click notification anywhere inside it. As in a
 // native list box, a click below the last item keeps the selection, and every item is as wide
 // as the box: a longer one is cut at the right edge, without an ellipsis or a scroll bar.
+// A single local file dragged onto it can be dropped; the list itself is left to the handler.
 #pragma once
 
 #include <QListWidget>
@@ -28,10 +29,15 @@ class ListBox : public QListWidget {
 
  signals:
   void DoubleClicked();
+  // A file was dropped on the list: its 8-bit path.
+  void FileDropped(const std::string& path);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 };
 
 }  // namespace vkprobe::ui

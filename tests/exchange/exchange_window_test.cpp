@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -177,11 +176,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
 
   // The answer box's context menu ends with the same way in.
   window.hide();
-  const QPoint at(10, 10);
-  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
-                               form_.Memo1->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(form_.Memo1->viewport(), &menu_event);
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QMenu* menu = OpenContextMenu(form_.Memo1);
   ASSERT_NE(menu, nullptr);
   QAction* last = menu->actions().back();
   EXPECT_EQ(last->text(), u"Обмен с сервером"_s);

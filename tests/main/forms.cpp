@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QTest>
 
 #include "main/startup.h"
@@ -30,6 +32,13 @@ void Type(QWidget* widget, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()),
                         QString(c), Qt::NoModifier);
   }
+}
+
+QMenu* OpenContextMenu(QAbstractScrollArea* area) {
+  const QPoint at(10, 10);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(area->viewport(), &event);
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
 }  // namespace vkprobe::ui::test

@@ -2,7 +2,9 @@
 // the user's keystrokes into a dialog's line field.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QString>
 #include <memory>
@@ -36,5 +38,7 @@ QLineEdit* Field(QWidget* dialog);
 QPushButton* Button(QWidget* dialog, const QString& text);
 // Types `text` character by character, as key presses carrying the characters.
 void Type(QWidget* widget, const QString& text);
+// The context menu a right click near the top left of `area` opens, null when none opens.
+QMenu* OpenContextMenu(QAbstractScrollArea* area);
 
 }  // namespace vkprobe::ui::test

@@ -1,8 +1,9 @@
 // Plays the user's part in modal dialogs: each step receives the next modal dialog that opens
-// while an action runs (found through QApplication::activeModalWidget()) and answers it, for
-// example with keystrokes.
+// while an action runs (found through QApplication::activeModalWidget()), once it is the
+// active window, and answers it, for example with keystrokes.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -27,13 +28,22 @@ class ModalScript {
  private:
   void Poll();
 
+  // A loaded machine must not turn a test into a hang.
+  static constexpr qint64 kActivationWaitMs = 30000;
+
   std::deque<Step> steps_;
   QPointer<QWidget> current_;
+  QPointer<QWidget> waiting_for_;
+  QElapsedTimer waited_;
   int extra_ = 0;
   QTimer timer_;
 };
 
 // A step that expects a message box, keeps its text in `*text` and presses its button.
 ModalScript::Step AcceptMessageBox(QString* text);
+
+// A step that expects a file dialog, keeps its caption in `*caption`, types `path` into its
+// file name field and presses Enter; a dialog that stays open after that fails and is closed.
+ModalScript::Step ChooseFile(const QString& path, QString* caption);
 
 }  // namespace vkprobe::ui::test

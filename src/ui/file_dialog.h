@@ -1,0 +1,21 @@
+// The open and save dialogs for a file the user picks: the toolkit's own file dialog, modal
+// to `parent`. It remembers the last directory for the rest of the run only: the history and
+// last directory that Qt's dialog would keep in the user's settings (QtProject.conf) go to a
+// directory of this run's, removed when the program ends, so no run leaves state for the next.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+namespace vkprobe::ui {
+
+// The path of an existing file the user chose, nothing when the dialog was cancelled.
+std::optional<std::string> OpenFileName(QWidget* parent, const QString& caption);
+
+// The path to write to (an existing file only after the user agreed to replace it), nothing
+// when the dialog was cancelled.
+std::optional<std::string> SaveFileName(QWidget* parent, const QString& caption);
+
+}  // namespace vkprobe::ui
