@@ -1,10 +1,10 @@
 #include "exchange/hop_text.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 #include <QLocale>
 #include <string>
 
+#include "json/json_view.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
 
@@ -35,13 +35,7 @@ QString BytesAsText(std::string_view bytes) {
   return shown;
 }
 
-QString BodyAsText(std::string_view body) {
-  QJsonParseError error;
-  const QJsonDocument json =
-      QJsonDocument::fromJson(QByteArray(body.data(), static_cast<qsizetype>(body.size())), &error);
-  if (error.error != QJsonParseError::NoError) return BytesAsText(body);
-  return QString::fromUtf8(json.toJson(QJsonDocument::Indented));
-}
+QString BodyAsText(std::string_view body) { return BytesAsText(json::JsonView(body)); }
 
 QString FinalStatus(std::string_view answer_head) {
   // Each answer block ends with an empty line; the last status line is the final answer's.

@@ -1,6 +1,6 @@
 // What the exchange window shows of one hop, as text: bytes as they came (ill-formed UTF-8
-// and control characters visible as "\xNN"), an answer body that is JSON indented with its
-// characters unescaped, and the row of the hop list.
+// and control characters visible as "\xNN"), an answer body that is JSON re-indented with
+// its tokens as written, and the row of the hop list.
 #pragma once
 
 #include <QString>
@@ -15,8 +15,7 @@ namespace vkprobe::exchange {
 // Line breaks (CR LF or LF) stay line breaks; tab stays a tab.
 QString BytesAsText(std::string_view bytes);
 
-// JSON indented through QJsonDocument, which orders an object's keys by name and keeps one of
-// equal keys; anything that is not JSON as BytesAsText.
+// The body through the core's JSON view, then as BytesAsText.
 QString BodyAsText(std::string_view body);
 
 // The status code of the last status line in `answer_head` (after interim answers), or empty.

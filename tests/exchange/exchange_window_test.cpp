@@ -132,11 +132,13 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   window.tabs->setCurrentWidget(window.body_page);
   EXPECT_EQ(window.body_text->toPlainText(), u"not json \\xFF"_s);
 
-  // The first post: its JSON indented with the Cyrillic as letters, its signature laid open.
+  // The first post: its JSON re-indented with its escapes as written, its signature laid
+  // open.
   Select(1);
   EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(1)));
-  EXPECT_TRUE(
-      window.body_text->toPlainText().contains(u"\n            \"first_name\": \"Павел\",\n"_s));
+  EXPECT_EQ(window.body_text->toPlainText(),
+            u"{\n  \"response\": [\n    {\n      \"uid\": 1,\n"
+            u"      \"first_name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\"\n    }\n  ]\n}\n"_s);
   const std::string sig =
       Md5Hex(std::string("1234567") + "api_id=270415method=getProfilessid=uids=1" + kSecret);
   ASSERT_TRUE(peer_.Request(1).ends_with("&sig=" + sig));

@@ -1,5 +1,5 @@
-// What the exchange window makes of a hop's bytes: nothing is lost from view, JSON is indented
-// with its escaped characters shown, and the final status counts.
+// What the exchange window makes of a hop's bytes: nothing is lost from view, JSON is
+// re-indented with its escapes as written, and the final status counts.
 #include "exchange/hop_text.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +32,14 @@ TEST(HopText, BytesStayVisible) {
   }
 }
 
-TEST(HopText, JsonIndentedAnythingElseAsBytes) {
-  EXPECT_EQ(BodyAsText(R"({"response":[{"name":"\u041f\u0430\u0432\u0435\u043b","uid":1}]})"),
-            u"{\n    \"response\": [\n        {\n            \"name\": \"Павел\",\n"
-            u"            \"uid\": 1\n        }\n    ]\n}\n"_s);
+TEST(HopText, JsonReindentedAnythingElseAsBytes) {
+  EXPECT_EQ(
+      BodyAsText(R"({"response":[{"name":"\u041f\u0430\u0432\u0435\u043b","uid":1}]})"),
+      u"{\n  \"response\": [\n    {\n      \"name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\",\n"
+      u"      \"uid\": 1\n    }\n  ]\n}\n"_s);
   EXPECT_EQ(BodyAsText(R"({"response":[1,)"), u"{\"response\":[1,"_s);
   EXPECT_EQ(BodyAsText("ok \xC3"), u"ok \\xC3"_s);
+  EXPECT_EQ(BodyAsText("[\"\xFF\"]"), u"[\"\\xFF\"]"_s);
   EXPECT_EQ(BodyAsText(""), u""_s);
 }
 
