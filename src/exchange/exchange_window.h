@@ -62,7 +62,8 @@ class ExchangeWindow : public QWidget {
   std::optional<request::SignatureInput> pending_signature_;
   // By hop serial, for the hops still in the journal.
   std::map<std::uint64_t, request::SignatureInput> signatures_;
-  // Filled in only when seen: a body of a mebibyte takes the text view a second or more.
+  // Filled in only when seen; the body's text only once the event loop runs again, so that no
+  // hop listener of a running call makes it.
   bool details_stale_ = true;
   bool body_stale_ = true;
 };

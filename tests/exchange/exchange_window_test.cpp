@@ -69,6 +69,7 @@ class ExchangeWindowTest : public ::testing::Test {
   void Select(int row) {
     QTreeWidget* list = form_.Exchange().hop_list;
     list->setCurrentItem(list->topLevelItem(row));
+    QCoreApplication::processEvents();  // the body's text is made on the next turn
   }
 
   vkprobe::test::ScriptedPeer peer_;
@@ -222,6 +223,21 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   EXPECT_EQ(window.request_text->toPlainText(), u"GET /201 HTTP/1.1\n\n"_s);
   list.setCurrentItem(list.topLevelItem(0));
   EXPECT_EQ(window.request_text->toPlainText(), u"GET /2 HTTP/1.1\n\n"_s);
+}
+
+// The hop-ended listener leaves the open body tab as it is; the body's text is made once the
+// event loop runs again, through the JSON view.
+TEST(ExchangeWindow, BodyIsMadeAfterTheListener) {
+  http::ExchangeJournal journal;
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  window.tabs->setCurrentWidget(window.body_page);
+  http::ExchangeRecord record = journal.Begin("POST", "http://h/api.php");
+  record.body = R"({"b":1.10,"a":[]})";
+  journal.End(std::move(record));
+  EXPECT_EQ(window.body_text->toPlainText(), u""_s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.body_text->toPlainText(), u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
 }
 
 }  // namespace
