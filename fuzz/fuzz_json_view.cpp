@@ -49,14 +49,24 @@ std::string Squeezed(std::string_view text) {
   return out;
 }
 
-// nlohmann skips a byte-order mark, ends the input at a NUL and refuses an escaped unpaired
-// surrogate; where any of them may be, it is no judge.
+// nlohmann skips a byte-order mark, ends the input at a NUL, refuses an escaped unpaired
+// surrogate and refuses a number beyond double's range (which RFC 8259's grammar allows);
+// where any of them may be, it is no judge.
 bool NlohmannJudges(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) return false;
-  for (std::size_t at = text.find("\\u"); at != std::string_view::npos;
-       at = text.find("\\u", at + 1)) {
-    const char c = at + 2 < text.size() ? text[at + 2] : '\0';
-    if (c == 'd' || c == 'D') return false;
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits > 300) return false;
+    if ((c == 'e' || c == 'E') && ((next >= '0' && next <= '9') || next == '+' || next == '-')) {
+      return false;
+    }
+    if (c == '\\' && next == 'u' && i + 2 < text.size() &&
+        (text[i + 2] == 'd' || text[i + 2] == 'D')) {
+      return false;
+    }
   }
   return true;
 }
