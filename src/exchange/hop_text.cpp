@@ -12,9 +12,11 @@ namespace vkprobe::exchange {
 
 namespace {
 
-QString Escaped(char16_t c) {
-  return QStringLiteral("\\x") +
-         QStringLiteral("%1").arg(static_cast<int>(c), 2, 16, QLatin1Char('0')).toUpper();
+// A control character as "\xNN"; a body may hold a mebibyte of them.
+void AppendEscaped(QString& shown, char16_t c) {
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  const char16_t escape[] = {u'\\', u'x', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+  shown.append(QStringView(escape, 4));
 }
 
 }  // namespace
@@ -27,7 +29,7 @@ QString BytesAsText(std::string_view bytes) {
     const char16_t c = decoded[i].unicode();
     if (c == u'\r' && i + 1 < decoded.size() && decoded[i + 1] == u'\n') continue;
     if ((c < 0x20 && c != u'\n' && c != u'\t') || c == 0x7F) {
-      shown += Escaped(c);
+      AppendEscaped(shown, c);
     } else {
       shown += QChar(c);
     }
