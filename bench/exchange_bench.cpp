@@ -60,8 +60,14 @@ std::string Answer(const std::string& shape, std::size_t mib) {
   const std::size_t size = mib * kMiB;
   if (shape == "ff") return std::string(size, '\xFF');
   if (shape == "lf") return std::string(size, '\n');
+  if (shape == "controls") return std::string(size, '\x01');
   std::string text;
   text.reserve(size + 32);
+  if (shape == "zeros") {
+    text = "[";
+    while (text.size() + 4 <= size) text += "0,";
+    return text + "0]";
+  }
   if (shape == "nested") {
     // 1,046,953 bytes, whatever `mib` says: the answer that once froze the window for 12 s.
     const std::string block = std::string(499, '[') + std::string(499, ']');
