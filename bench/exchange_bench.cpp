@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +44,7 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr double kJsonGoalMs = 200;
 constexpr double kGoalMs = 2000;
 constexpr long kPeakGoalKb = 1L << 20;
+constexpr int kRuns = 3;
 
 struct Case {
   const char* shape;
@@ -51,8 +53,12 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"json", 1, "compact JSON"},  {"nested", 1, "1048 blocks of 499 nested arrays"},
-    {"ff", 64, "0xFF bytes"},     {"lf", 64, "line feeds"},
+    {"json", 1, "compact JSON"},
+    {"nested", 1, "1048 blocks of 499 nested arrays"},
+    {"zeros", 1, "JSON array of zeros: most lines"},
+    {"controls", 1, "control bytes: longest escapes"},
+    {"ff", 64, "0xFF bytes"},
+    {"lf", 64, "line feeds"},
     {"json", 64, "compact JSON"},
 };
 
@@ -268,6 +274,29 @@ Result RunChild(const Case& c, bool open) {
   return r;
 }
 
+// Each measure several times over, as the machine is shared: the median times, the highest
+// peak.
+Result MedianOf(const Case& c, bool open) {
+  std::vector<Result> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(RunChild(c, open));
+  const auto median = [&](double Result::*field) {
+    std::vector<double> values;
+    for (const Result& r : runs) values.push_back(r.*field);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  Result result = runs.front();
+  result.freeze_ms = median(&Result::freeze_ms);
+  result.select_ms = median(&Result::select_ms);
+  for (const Result& r : runs) {
+    if (r.peak_kb - r.before_kb > result.peak_kb - result.before_kb) {
+      result.peak_kb = r.peak_kb;
+      result.before_kb = r.before_kb;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,11 +307,13 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "exchange window on the body tab: program frozen from the answer's last byte to the next "
-      "event, selecting the hop again, peak memory above the use before the call\n");
+      "event, selecting the hop again (medians of %d runs), peak memory above the use before the "
+      "call (the highest)\n",
+      kRuns);
   bool met = true;
   for (const Case& c : kCases) {
-    const Result r = RunChild(c, true);
-    const Result box = RunChild(c, false);
+    const Result r = MedianOf(c, true);
+    const Result box = MedianOf(c, false);
     const double goal_ms = c.mib == 1 && std::string(c.shape) == "json" ? kJsonGoalMs : kGoalMs;
     const long above_kb = r.peak_kb - r.before_kb;
     const bool ok = r.freeze_ms >= 0 && r.freeze_ms <= goal_ms && r.select_ms <= kGoalMs &&

@@ -215,13 +215,13 @@ void ExchangeWindow::ShowBody() {
   body_stale_ = false;
   const http::ExchangeRecord* record = Selected();
   if (!record) return;
-  QString body =
-      body_as_received->isChecked() ? BytesAsText(record->body) : BodyAsText(record->body);
+  std::string body =
+      body_as_received->isChecked() ? ShownBytes(record->body) : BodyAsText(record->body);
   if (record->body_cut) {
-    body += QStringLiteral("\n[Тело ответа длиннее: сохранены первые %1 байт]")
-                .arg(record->body.size());
+    body += "\n[Тело ответа длиннее: сохранены первые " + std::to_string(record->body.size()) +
+            " байт]";
   }
-  ui::SetMemoText(*body_text, ui::ToAnsi(body));
+  ui::SetMemoText(*body_text, body);
 }
 
 void ExchangeWindow::CopyCurl() {

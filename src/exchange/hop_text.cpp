@@ -10,34 +10,29 @@
 
 namespace vkprobe::exchange {
 
-namespace {
-
-// A control character as "\xNN"; a body may hold a mebibyte of them.
-void AppendEscaped(QString& shown, char16_t c) {
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  const char16_t escape[] = {u'\\', u'x', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
-  shown.append(QStringView(escape, 4));
-}
-
-}  // namespace
-
-QString BytesAsText(std::string_view bytes) {
-  const QString decoded = ui::ToQString(text::Utf8ToAnsiShowingBadBytes(bytes));
-  QString shown;
+std::string ShownBytes(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // Control characters are single bytes in UTF-8, never parts of a longer character.
+  const std::string decoded = text::Utf8ToAnsiShowingBadBytes(bytes);
+  std::string shown;
   shown.reserve(decoded.size());
-  for (qsizetype i = 0; i < decoded.size(); ++i) {
-    const char16_t c = decoded[i].unicode();
-    if (c == u'\r' && i + 1 < decoded.size() && decoded[i + 1] == u'\n') continue;
-    if ((c < 0x20 && c != u'\n' && c != u'\t') || c == 0x7F) {
-      AppendEscaped(shown, c);
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const auto c = static_cast<unsigned char>(decoded[i]);
+    if (c == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') continue;
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xF];
     } else {
-      shown += QChar(c);
+      shown += static_cast<char>(c);
     }
   }
   return shown;
 }
 
-QString BodyAsText(std::string_view body) { return BytesAsText(json::JsonView(body)); }
+QString BytesAsText(std::string_view bytes) { return ui::ToQString(ShownBytes(bytes)); }
+
+std::string BodyAsText(std::string_view body) { return ShownBytes(json::JsonView(body)); }
 
 QString FinalStatus(std::string_view answer_head) {
   // Each answer block ends with an empty line; the last status line is the final answer's.

@@ -12,11 +12,13 @@
 
 namespace vkprobe::exchange {
 
-// Line breaks (CR LF or LF) stay line breaks; tab stays a tab.
+// Line breaks (CR LF or LF) stay line breaks; tab stays a tab. As 8-bit text, for the views
+// that take it (a body of a mebibyte is never converted back and forth), and as a QString.
+std::string ShownBytes(std::string_view bytes);
 QString BytesAsText(std::string_view bytes);
 
-// The body through the core's JSON view, then as BytesAsText.
-QString BodyAsText(std::string_view body);
+// The body through the core's JSON view, then as ShownBytes.
+std::string BodyAsText(std::string_view body);
 
 // The status code of the last status line in `answer_head` (after interim answers), or empty.
 QString FinalStatus(std::string_view answer_head);

@@ -9,6 +9,8 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+QString Body(std::string_view body) { return QString::fromStdString(BodyAsText(body)); }
+
 TEST(HopText, BytesStayVisible) {
   const struct {
     const char* name;
@@ -34,13 +36,13 @@ TEST(HopText, BytesStayVisible) {
 
 TEST(HopText, JsonReindentedAnythingElseAsBytes) {
   EXPECT_EQ(
-      BodyAsText(R"({"response":[{"name":"\u041f\u0430\u0432\u0435\u043b","uid":1}]})"),
+      Body(R"({"response":[{"name":"\u041f\u0430\u0432\u0435\u043b","uid":1}]})"),
       u"{\n  \"response\": [\n    {\n      \"name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\",\n"
       u"      \"uid\": 1\n    }\n  ]\n}\n"_s);
-  EXPECT_EQ(BodyAsText(R"({"response":[1,)"), u"{\"response\":[1,"_s);
-  EXPECT_EQ(BodyAsText("ok \xC3"), u"ok \\xC3"_s);
-  EXPECT_EQ(BodyAsText("[\"\xFF\"]"), u"[\"\\xFF\"]"_s);
-  EXPECT_EQ(BodyAsText(""), u""_s);
+  EXPECT_EQ(Body(R"({"response":[1,)"), u"{\"response\":[1,"_s);
+  EXPECT_EQ(Body("ok \xC3"), u"ok \\xC3"_s);
+  EXPECT_EQ(Body("[\"\xFF\"]"), u"[\"\\xFF\"]"_s);
+  EXPECT_EQ(Body(""), u""_s);
 }
 
 TEST(HopText, FinalStatusIsTheLastAnswers) {
