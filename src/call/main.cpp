@@ -13,6 +13,7 @@
 #include "error.h"
 #include "http/curl_command.h"
 #include "http/http_client.h"
+#include "json/json_view.h"
 #include "request/param_file.h"
 #include "request/send_request.h"
 #include "request/sign.h"
@@ -126,8 +127,7 @@ int Run(const std::vector<std::string>& args) {
     if (!print_curl()) return kFailed;
   } else {
     const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
-    const std::optional<std::string> indented = pretty ? IndentedJson(answer) : std::nullopt;
-    std::cout << (indented ? *indented + "\n" : answer);
+    std::cout << (pretty ? json::JsonView(answer) : answer);
   }
   return IsErrorObject(answer) ? kErrorObject : kAnswered;
 }

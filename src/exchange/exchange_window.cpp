@@ -11,6 +11,7 @@
 
 #include "exchange/hop_text.h"
 #include "http/curl_command.h"
+#include "ui/memo.h"
 #include "ui/qt_text.h"
 #include "ui/taskbar.h"
 #include "ui/window_font.h"
@@ -64,7 +65,11 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
 
   request_text = BytesView();
   answer_head_text = BytesView();
-  body_text = BytesView();
+  // The answer box's kind of view, which keeps up with any text the body gives: it lays out
+  // only what it shows. Wrapped, so that a body of one long line can be read.
+  body_text = ui::NewMemo(nullptr);
+  body_text->setReadOnly(true);
+  body_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   signature_text = BytesView();
   body_as_received = new QCheckBox(QStringLiteral("Как получено, без форматирования"));
 
@@ -184,8 +189,14 @@ void ExchangeWindow::ShowSelected() {
     head += QStringLiteral("\nОшибка: ") + BytesAsText(hop->error);
   }
   answer_head_text->setPlainText(head);
+  // Made once the event loop runs again, never while the hop-ended listener of a running call
+  // holds it: by then the call is over and the answer box has its text.
   body_stale_ = true;
-  if (tabs->currentWidget() == body_page) ShowBody();
+  if (tabs->currentWidget() == body_page) {
+    QTimer::singleShot(0, this, [this] {
+      if (body_stale_ && tabs->currentWidget() == body_page) ShowBody();
+    });
+  }
   const auto signature = signatures_.find(hop->call);
   if (signature == signatures_.end()) {
     signature_text->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
@@ -198,12 +209,12 @@ void ExchangeWindow::ShowBody() {
   body_stale_ = false;
   const http::Hop* hop = Selected();
   if (!hop) return;
-  QString body = body_as_received->isChecked() ? BytesAsText(hop->body) : BodyAsText(hop->body);
+  std::string body = body_as_received->isChecked() ? ShownBytes(hop->body) : BodyAsText(hop->body);
   if (hop->body_cut) {
-    body +=
-        QStringLiteral("\n[Тело ответа длиннее: сохранены первые %1 байт]").arg(hop->body.size());
+    body += "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop->body.size()) +
+            " байт]";
   }
-  body_text->setPlainText(body);
+  ui::SetMemoText(*body_text, body);
 }
 
 void ExchangeWindow::CopyCurl() {

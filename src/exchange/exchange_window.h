@@ -60,7 +60,8 @@ class ExchangeWindow : public QWidget {
   http::Journal& journal_;
   // By call serial, for the calls still in the journal and the one about to go out.
   std::map<std::uint64_t, request::Signature> signatures_;
-  // Filled in only when seen: a body of a mebibyte takes the text view a second or more.
+  // Filled in only when seen; the body's text only once the event loop runs again, so that no
+  // hop listener of a running call makes it.
   bool details_stale_ = true;
   bool body_stale_ = true;
 };

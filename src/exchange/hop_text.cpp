@@ -1,47 +1,38 @@
 #include "exchange/hop_text.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 #include <QLocale>
 #include <string>
 
+#include "json/json_view.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
 
 namespace vkprobe::exchange {
 
-namespace {
-
-QString Escaped(char16_t c) {
-  return QStringLiteral("\\x") +
-         QStringLiteral("%1").arg(static_cast<int>(c), 2, 16, QLatin1Char('0')).toUpper();
-}
-
-}  // namespace
-
-QString BytesAsText(std::string_view bytes) {
-  const QString decoded = ui::ToQString(text::Utf8ToAnsiShowingBadBytes(bytes));
-  QString shown;
+std::string ShownBytes(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // Control characters are single bytes in UTF-8, never parts of a longer character.
+  const std::string decoded = text::Utf8ToAnsiShowingBadBytes(bytes);
+  std::string shown;
   shown.reserve(decoded.size());
-  for (qsizetype i = 0; i < decoded.size(); ++i) {
-    const char16_t c = decoded[i].unicode();
-    if (c == u'\r' && i + 1 < decoded.size() && decoded[i + 1] == u'\n') continue;
-    if ((c < 0x20 && c != u'\n' && c != u'\t') || c == 0x7F) {
-      shown += Escaped(c);
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const auto c = static_cast<unsigned char>(decoded[i]);
+    if (c == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') continue;
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xF];
     } else {
-      shown += QChar(c);
+      shown += static_cast<char>(c);
     }
   }
   return shown;
 }
 
-QString BodyAsText(std::string_view body) {
-  QJsonParseError error;
-  const QJsonDocument json =
-      QJsonDocument::fromJson(QByteArray(body.data(), static_cast<qsizetype>(body.size())), &error);
-  if (error.error != QJsonParseError::NoError) return BytesAsText(body);
-  return QString::fromUtf8(json.toJson(QJsonDocument::Indented));
-}
+QString BytesAsText(std::string_view bytes) { return ui::ToQString(ShownBytes(bytes)); }
+
+std::string BodyAsText(std::string_view body) { return ShownBytes(json::JsonView(body)); }
 
 QString AnswerHeadText(const http::Hop& hop) {
   QString text;

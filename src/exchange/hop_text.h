@@ -1,6 +1,6 @@
 // What the exchange window shows of one hop, as text: bytes as they came (ill-formed UTF-8
-// and control characters visible as "\xNN"), an answer body that is JSON indented with its
-// characters unescaped, the answer head block by block, and the row of the hop list.
+// and control characters visible as "\xNN"), an answer body that is JSON re-indented with
+// its tokens as written, the answer head block by block, and the row of the hop list.
 #pragma once
 
 #include <QString>
@@ -12,12 +12,13 @@
 
 namespace vkprobe::exchange {
 
-// Line breaks (CR LF or LF) stay line breaks; tab stays a tab.
+// Line breaks (CR LF or LF) stay line breaks; tab stays a tab. As 8-bit text, for the views
+// that take it (a body of a mebibyte is never converted back and forth), and as a QString.
+std::string ShownBytes(std::string_view bytes);
 QString BytesAsText(std::string_view bytes);
 
-// JSON indented through QJsonDocument, which orders an object's keys by name and keeps one of
-// equal keys; anything that is not JSON as BytesAsText.
-QString BodyAsText(std::string_view body);
+// The body through the core's JSON view, then as ShownBytes.
+std::string BodyAsText(std::string_view body);
 
 // Every answer block of `hop`, interim ones first: its status line and header lines, then an
 // empty line.

@@ -64,6 +64,7 @@ class CallTest : public ::testing::Test {
 
 TEST_F(CallTest, OptionsAndExitStatuses) {
   const std::string head_end = "\r\n\r\n";
+  const std::string kNested = std::string(99'999, '[') + std::string(99'999, ']');
   const struct Row {
     const char* what;
     std::vector<std::string> args;
@@ -102,6 +103,26 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        0,
        Eq("{\n  \"response\": [\n    {\n      \"uid\": 1,\n      \"first_name\": \"Павел\"\n"
           "    }\n  ]\n}\n"),
+       Eq(""),
+       ::testing::_},
+      {"--pretty keeps every token as written: order, equal names, numbers",
+       {"--pretty"},
+       {},
+       "",
+       OkAnswer(R"({"z":1,"f":1.10,"e":1e2,"a":0.1000000000000000055511151231257827,"z":2})"),
+       0,
+       Eq("{\n  \"z\": 1,\n  \"f\": 1.10,\n  \"e\": 1e2,\n"
+          "  \"a\": 0.1000000000000000055511151231257827,\n  \"z\": 2\n}\n"),
+       Eq(""),
+       ::testing::_},
+      {"--pretty on 99,999 nested arrays: as received, under the reason",
+       {"--pretty"},
+       {},
+       "",
+       OkAnswer(kNested),
+       0,
+       Eq("[JSON показан как получен: с отступами он занял бы больше 4 × 199998 + 4096 байт]\n" +
+          kNested),
        Eq(""),
        ::testing::_},
       {"--pretty leaves what is no JSON",

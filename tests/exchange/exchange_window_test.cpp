@@ -68,6 +68,7 @@ class ExchangeWindowTest : public ::testing::Test {
   void Select(int row) {
     QTreeWidget* list = form_.Exchange().hop_list;
     list->setCurrentItem(list->topLevelItem(row));
+    QCoreApplication::processEvents();  // the body's text is made on the next turn
   }
 
   vkprobe::test::ScriptedPeer peer_;
@@ -131,11 +132,13 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   window.tabs->setCurrentWidget(window.body_page);
   EXPECT_EQ(window.body_text->toPlainText(), u"not json \\xFF"_s);
 
-  // The first post: its JSON indented with the Cyrillic as letters, its signature laid open.
+  // The first post: its JSON re-indented with its escapes as written, its signature laid
+  // open.
   Select(1);
   EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(1)));
-  EXPECT_TRUE(
-      window.body_text->toPlainText().contains(u"\n            \"first_name\": \"Павел\",\n"_s));
+  EXPECT_EQ(window.body_text->toPlainText(),
+            u"{\n  \"response\": [\n    {\n      \"uid\": 1,\n"
+            u"      \"first_name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\"\n    }\n  ]\n}\n"_s);
   const std::string sig =
       Md5Hex(std::string("1234567") + "api_id=270415method=getProfilessid=uids=1" + kSecret);
   ASSERT_TRUE(peer_.Request(1).ends_with("&sig=" + sig));
@@ -247,6 +250,21 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   journal.End(std::move(unsent));
   EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
   EXPECT_FALSE(window.copy_curl->isEnabled());
+}
+
+// The hop-ended listener leaves the open body tab as it is; the body's text is made once the
+// event loop runs again, through the JSON view.
+TEST(ExchangeWindow, BodyIsMadeAfterTheListener) {
+  http::Journal journal;
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  window.tabs->setCurrentWidget(window.body_page);
+  http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://h/api.php");
+  hop.body = R"({"b":1.10,"a":[]})";
+  journal.End(std::move(hop));
+  EXPECT_EQ(window.body_text->toPlainText(), u""_s);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.body_text->toPlainText(), u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// What the exchange window makes of a hop's bytes: nothing is lost from view, JSON is indented
-// with its escaped characters shown, and the answer's blocks and final status come from the
-// hop's fields.
+// What the exchange window makes of a hop's bytes: nothing is lost from view, JSON is
+// re-indented with its escapes as written, and the answer's blocks and final status come from
+// the hop's fields.
 #include "exchange/hop_text.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@ namespace vkprobe::exchange {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+QString Body(std::string_view body) { return QString::fromStdString(BodyAsText(body)); }
 
 TEST(HopText, BytesStayVisible) {
   const struct {
@@ -33,13 +35,15 @@ TEST(HopText, BytesStayVisible) {
   }
 }
 
-TEST(HopText, JsonIndentedAnythingElseAsBytes) {
-  EXPECT_EQ(BodyAsText(R"({"response":[{"name":"\u041f\u0430\u0432\u0435\u043b","uid":1}]})"),
-            u"{\n    \"response\": [\n        {\n            \"name\": \"Павел\",\n"
-            u"            \"uid\": 1\n        }\n    ]\n}\n"_s);
-  EXPECT_EQ(BodyAsText(R"({"response":[1,)"), u"{\"response\":[1,"_s);
-  EXPECT_EQ(BodyAsText("ok \xC3"), u"ok \\xC3"_s);
-  EXPECT_EQ(BodyAsText(""), u""_s);
+TEST(HopText, JsonReindentedAnythingElseAsBytes) {
+  EXPECT_EQ(
+      Body(R"({"response":[{"name":"\u041f\u0430\u0432\u0435\u043b","uid":1}]})"),
+      u"{\n  \"response\": [\n    {\n      \"name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\",\n"
+      u"      \"uid\": 1\n    }\n  ]\n}\n"_s);
+  EXPECT_EQ(Body(R"({"response":[1,)"), u"{\"response\":[1,"_s);
+  EXPECT_EQ(Body("ok \xC3"), u"ok \\xC3"_s);
+  EXPECT_EQ(Body("[\"\xFF\"]"), u"[\"\\xFF\"]"_s);
+  EXPECT_EQ(Body(""), u""_s);
 }
 
 // The answer head block by block and the row's status, read off the hop's fields: the final

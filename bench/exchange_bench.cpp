@@ -1,0 +1,332 @@
+// How long the whole program freezes when an answer arrives with the exchange window open on
+// "Тело ответа", how long selecting that hop again takes, and the memory it costs, for the
+// answer shapes that once froze it. The main window sends through its own send button to a
+// loopback server in this process; the freeze runs from the server's last byte until the
+// answer box and the body view have both painted and the next event is handled. The peak is
+// the process's peak resident memory during the call and the selection, above what it used
+// just before the call.
+//
+// Each answer is also measured with the window closed, which leaves the answer box's share.
+// Each measure runs in a process of its own, so that its peak is its own: run without
+// arguments, the program starts itself once per measure ("exchange_bench SHAPE MIB [closed]")
+// and prints the table; run with a shape and a size, it measures that one answer.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "loopback_server.h"
+#include "main/Unit1.h"
+#include "main/startup.h"
+#include "peak_memory.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr double kJsonGoalMs = 200;
+constexpr double kGoalMs = 2000;
+constexpr long kPeakGoalKb = 1L << 20;
+constexpr int kRuns = 3;
+
+struct Case {
+  const char* shape;
+  std::size_t mib;
+  const char* what;
+};
+
+const Case kCases[] = {
+    {"json", 1, "compact JSON"},
+    {"nested", 1, "1048 blocks of 499 nested arrays"},
+    {"zeros", 1, "JSON array of zeros: most lines"},
+    {"controls", 1, "control bytes: longest escapes"},
+    {"ff", 64, "0xFF bytes"},
+    {"lf", 64, "line feeds"},
+    {"json", 64, "compact JSON"},
+};
+
+std::string Answer(const std::string& shape, std::size_t mib) {
+  const std::size_t size = mib * kMiB;
+  if (shape == "ff") return std::string(size, '\xFF');
+  if (shape == "lf") return std::string(size, '\n');
+  if (shape == "controls") return std::string(size, '\x01');
+  std::string text;
+  text.reserve(size + 32);
+  if (shape == "zeros") {
+    text = "[";
+    while (text.size() + 4 <= size) text += "0,";
+    return text + "0]";
+  }
+  if (shape == "nested") {
+    // 1,046,953 bytes, whatever `mib` says: the answer that once froze the window for 12 s.
+    const std::string block = std::string(499, '[') + std::string(499, ']');
+    text = "[";
+    for (int i = 0; i < 1048; ++i) text += (i > 0 ? "," : "") + block;
+    return text + "]";
+  }
+  text = "{\"response\":[";
+  for (long n = 1; text.size() + 2 < size; ++n) {
+    if (n > 1) text += ',';
+    text += std::to_string(n * 7919 % 1000003);
+  }
+  text.resize(size - 2, '1');
+  return text + "]}";
+}
+
+// Answers each connection's request with the next answer, then closes it; notes when the last
+// byte of each went out.
+class Server {
+ public:
+  explicit Server(std::vector<std::string> answers) : answers_(std::move(answers)) {
+    listen_fd_ = vkprobe::bench::ListenOnLoopback(4, port_);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Server() { thread_.join(); }
+  std::string Url(const char* path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  Clock::time_point LastByteSent() const { return Clock::time_point(Clock::duration(sent_)); }
+
+ private:
+  void Run() {
+    for (const std::string& content : answers_) {
+      const int fd = accept(listen_fd_, nullptr, nullptr);
+      if (fd < 0) return;
+      std::string pending;
+      const std::size_t head_end = vkprobe::bench::ReceiveHead(fd, pending);
+      if (head_end != std::string::npos) {
+        const std::size_t length_at = pending.find("Content-Length: ");
+        const std::size_t body =
+            length_at < head_end ? std::stoul(pending.substr(length_at + 16)) : 0;
+        vkprobe::bench::ReceiveAtLeast(fd, pending, head_end + 4 + body);
+        const std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) +
+            "\r\nConnection: close\r\n\r\n";
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        send(fd, content.data(), content.size(), MSG_NOSIGNAL);
+        sent_ = Clock::now().time_since_epoch().count();
+      }
+      close(fd);
+    }
+    close(listen_fd_);
+  }
+
+  std::vector<std::string> answers_;
+  int listen_fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<Clock::rep> sent_{0};
+};
+
+// Counts a widget's paints, so that a measure ends only once the new text is on screen.
+class Paints : public QObject {
+ public:
+  explicit Paints(QWidget* viewport) { viewport->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+long ResidentKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == field) {
+      long kb = -1;
+      status >> kb;
+      return kb;
+    }
+  }
+  return -1;
+}
+
+// Runs an event loop until `done` holds at a zero timer, which fires once the events queued
+// before it (layouts and paints) have been handled: the user's next click. (The application's
+// quit() would close the windows.)
+void RunUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  std::function<void()> check = [&] {
+    if (done()) {
+      loop.quit();
+    } else {
+      QTimer::singleShot(0, check);
+    }
+  };
+  QTimer::singleShot(0, check);
+  loop.exec();
+}
+
+void Settle(QApplication& app, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) app.processEvents();
+}
+
+// Prints "freeze_ms select_ms before_kb peak_kb". With the window closed, which it is until
+// the user opens it, the freeze is the answer box's alone and there is no selecting.
+int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib, bool open) {
+  QApplication app(argc, argv);
+  Server server({"{\"response\":1}", Answer(shape, mib)});
+  const vkprobe::Settings settings{"270415", "B3nchS3cr3t", server.Url(""), server.Url("/api.php")};
+  std::unique_ptr<TForm1> form = vkprobe::ui::CreateForms(settings);
+  form->show();
+  form->ListBox1->Add("method=getProfiles");
+  vkprobe::exchange::ExchangeWindow& window = form->Exchange();
+  window.tabs->setCurrentWidget(window.body_page);
+  if (open) window.Open();
+  Paints memo_paints(form->Memo1->viewport());
+  Paints body_paints(window.body_text->viewport());
+  // The dialog of sorted lines closes as soon as it is up.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialog->reject();
+    }
+  });
+  closer.start(1);
+
+  // A first small call, so that there is another hop to come back from.
+  form->Button2Click();
+  Settle(app, 300);
+
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  const long before_kb = ResidentKb("VmRSS:");
+  int memo_painted = memo_paints.count;
+  int body_painted = body_paints.count;
+  double freeze_ms = -1;
+  bool answered = false;
+  QTimer::singleShot(0, [&] {
+    form->Button2Click();
+    answered = true;
+  });
+  RunUntil([&] {
+    if (!answered || memo_paints.count == memo_painted ||
+        (open && body_paints.count == body_painted)) {
+      return false;
+    }
+    freeze_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - server.LastByteSent()).count();
+    return true;
+  });
+  closer.stop();
+  Settle(app, 300);
+  if (!open) {
+    std::printf("%.1f -1 %ld %ld\n", freeze_ms, before_kb, vkprobe::bench::PeakResidentKb());
+    return 0;
+  }
+
+  QTreeWidget& list = *window.hop_list;
+  list.setCurrentItem(list.topLevelItem(0));
+  Settle(app, 300);
+  body_painted = body_paints.count;
+  QElapsedTimer clock;
+  clock.start();
+  list.setCurrentItem(list.topLevelItem(list.topLevelItemCount() - 1));
+  RunUntil([&] { return body_paints.count != body_painted; });
+  const double select_ms = clock.nsecsElapsed() / 1e6;
+  const long peak_kb = vkprobe::bench::PeakResidentKb();
+  std::printf("%.1f %.1f %ld %ld\n", freeze_ms, select_ms, before_kb, peak_kb);
+  std::fflush(stdout);
+  form.reset();
+  return 0;
+}
+
+struct Result {
+  double freeze_ms = -1;
+  double select_ms = -1;
+  long before_kb = -1;
+  long peak_kb = -1;
+};
+
+Result RunChild(const Case& c, bool open) {
+  std::vector<std::string> argv = {vkprobe::bench::ExecutablePath("exchange_bench"), c.shape,
+                                   std::to_string(c.mib)};
+  if (!open) argv.emplace_back("closed");
+  const vkprobe::bench::Child child = vkprobe::bench::StartChild(std::move(argv));
+  const std::string line = vkprobe::bench::ReadLine(child.out);
+  vkprobe::bench::FinishChild(child);
+  Result r;
+  if (std::sscanf(line.c_str(), "%lf %lf %ld %ld", &r.freeze_ms, &r.select_ms, &r.before_kb,
+                  &r.peak_kb) != 4) {
+    r = {};
+  }
+  return r;
+}
+
+// Each measure several times over, as the machine is shared: the median times, the highest
+// peak.
+Result MedianOf(const Case& c, bool open) {
+  std::vector<Result> runs;
+  for (int i = 0; i < kRuns; ++i) runs.push_back(RunChild(c, open));
+  const auto median = [&](double Result::*field) {
+    std::vector<double> values;
+    for (const Result& r : runs) values.push_back(r.*field);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  Result result = runs.front();
+  result.freeze_ms = median(&Result::freeze_ms);
+  result.select_ms = median(&Result::select_ms);
+  for (const Result& r : runs) {
+    if (r.peak_kb - r.before_kb > result.peak_kb - result.before_kb) {
+      result.peak_kb = r.peak_kb;
+      result.before_kb = r.before_kb;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Without a display the windows paint offscreen, with the same raster engine.
+  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (argc == 3 || argc == 4) {
+    return MeasureOne(argc, argv, argv[1], std::strtoul(argv[2], nullptr, 10), argc == 3);
+  }
+  std::printf(
+      "exchange window on the body tab: program frozen from the answer's last byte to the next "
+      "event, selecting the hop again (medians of %d runs), peak memory above the use before the "
+      "call (the highest)\n",
+      kRuns);
+  // A missed goal is a figure to read; only a measure that did not run fails, so that
+  // scripts/bench goes on to the next program.
+  bool all_ran = true;
+  for (const Case& c : kCases) {
+    const Result r = MedianOf(c, true);
+    const Result box = MedianOf(c, false);
+    const double goal_ms = c.mib == 1 && std::string(c.shape) == "json" ? kJsonGoalMs : kGoalMs;
+    const long above_kb = r.peak_kb - r.before_kb;
+    const bool ok = r.freeze_ms >= 0 && r.freeze_ms <= goal_ms && r.select_ms <= kGoalMs &&
+                    r.peak_kb >= 0 && above_kb <= kPeakGoalKb;
+    all_ran = all_ran && r.freeze_ms >= 0 && r.select_ms >= 0 && box.freeze_ms >= 0;
+    std::printf(
+        "%3zu MiB %-34s frozen %7.1f ms (goal <= %.0f; window closed %7.1f)  select %7.1f ms "
+        "(goal <= %.0f)  peak +%6.1f MiB (goal <= %ld; window closed +%6.1f)  %s\n",
+        c.mib, c.what, r.freeze_ms, goal_ms, box.freeze_ms, r.select_ms, kGoalMs, above_kb / 1024.0,
+        kPeakGoalKb / 1024, (box.peak_kb - box.before_kb) / 1024.0, ok ? "ok" : "MISSED");
+    std::fflush(stdout);
+  }
+  return all_ran ? 0 : 1;
+}

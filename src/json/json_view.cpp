@@ -1,0 +1,346 @@
+#include "json/json_view.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace vkprobe::json {
+
+namespace {
+
+enum class Token { kBeginObject, kEndObject, kBeginArray, kEndArray, kName, kValue };
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The length of the well-formed UTF-8 sequence at `at` (a byte of 0x80 or above), or 0.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) {
+    return at + i < text.size() ? static_cast<std::uint8_t>(text[at + i]) : 0;
+  };
+  const auto follows = [&](std::size_t i, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
+    return byte(i) >= low && byte(i) <= high;
+  };
+  const std::uint8_t lead = byte(0);
+  if (lead >= 0xC2 && lead <= 0xDF) return follows(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;
+    const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;
+    return follows(1, low, high) && follows(2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
+    const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
+    return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// The lengths of the tokens that start at `at`, or 0 when none starts there.
+std::size_t StringLength(std::string_view text, std::size_t at) {
+  std::size_t i = at + 1;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') return i + 1 - at;
+    if (static_cast<std::uint8_t>(c) < 0x20) return 0;
+    if (c == '\\') {
+      const char escaped = i + 1 < text.size() ? text[i + 1] : '\0';
+      if (escaped == 'u') {
+        if (i + 6 > text.size() ||
+            !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                         text.begin() + static_cast<std::ptrdiff_t>(i + 6), IsHexDigit)) {
+          return 0;
+        }
+        i += 6;
+      } else if (std::string_view("\"\\/bfnrt").find(escaped) != std::string_view::npos &&
+                 escaped != '\0') {
+        i += 2;
+      } else {
+        return 0;
+      }
+    } else if (static_cast<std::uint8_t>(c) < 0x80) {
+      ++i;
+    } else {
+      const std::size_t length = Utf8Length(text, i);
+      if (length == 0) return 0;
+      i += length;
+    }
+  }
+  return 0;
+}
+
+std::size_t NumberLength(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  const auto digit = [&] { return i < text.size() && IsDigit(text[i]); };
+  const auto digits = [&] {
+    while (digit()) ++i;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  if (i < text.size() && text[i] == '0') {
+    ++i;
+  } else if (digit()) {
+    digits();
+  } else {
+    return 0;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digit()) return 0;
+    digits();
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digit()) return 0;
+    digits();
+  }
+  return i - at;
+}
+
+std::size_t LiteralLength(std::string_view text, std::size_t at) {
+  for (const std::string_view literal : {"true", "false", "null"}) {
+    if (text.substr(at, literal.size()) == literal) return literal.size();
+  }
+  return 0;
+}
+
+// Hands every token of `text` to `take(Token, bytes)` in order and says whether `text` is JSON;
+// when it is not, the tokens handed so far are those before the fault. The open containers
+// are a stack of its own, so depth costs memory, not the call stack.
+template <typename Take>
+bool Scan(std::string_view text, Take&& take) {
+  enum class Want { kValue, kValueOrEnd, kName, kNameOrEnd, kColon, kCommaOrEnd };
+  std::vector<bool> in_object;
+  Want want = Want::kValue;
+  std::size_t i = 0;
+  const auto close = [&] {
+    take(in_object.back() ? Token::kEndObject : Token::kEndArray, text.substr(i, 1));
+    in_object.pop_back();
+    ++i;
+    want = Want::kCommaOrEnd;
+  };
+  while (true) {
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    if (i == text.size()) return want == Want::kCommaOrEnd && in_object.empty();
+    const char c = text[i];
+    switch (want) {
+      case Want::kColon:
+        if (c != ':') return false;
+        ++i;
+        want = Want::kValue;
+        continue;
+      case Want::kCommaOrEnd:
+        if (in_object.empty()) return false;
+        if (c == ',') {
+          ++i;
+          want = in_object.back() ? Want::kName : Want::kValue;
+        } else if (c == (in_object.back() ? '}' : ']')) {
+          close();
+        } else {
+          return false;
+        }
+        continue;
+      case Want::kNameOrEnd:
+        if (c == '}') {
+          close();
+          continue;
+        }
+        [[fallthrough]];
+      case Want::kName: {
+        const std::size_t length = c == '"' ? StringLength(text, i) : 0;
+        if (length == 0) return false;
+        take(Token::kName, text.substr(i, length));
+        i += length;
+        want = Want::kColon;
+        continue;
+      }
+      case Want::kValueOrEnd:
+        if (c == ']') {
+          close();
+          continue;
+        }
+        [[fallthrough]];
+      case Want::kValue: {
+        if (c == '{' || c == '[') {
+          take(c == '{' ? Token::kBeginObject : Token::kBeginArray, text.substr(i, 1));
+          in_object.push_back(c == '{');
+          ++i;
+          want = c == '{' ? Want::kNameOrEnd : Want::kValueOrEnd;
+          continue;
+        }
+        std::size_t length = 0;
+        if (c == '"') {
+          length = StringLength(text, i);
+        } else if (c == '-' || IsDigit(c)) {
+          length = NumberLength(text, i);
+        } else {
+          length = LiteralLength(text, i);
+        }
+        if (length == 0) return false;
+        take(Token::kValue, text.substr(i, length));
+        i += length;
+        want = Want::kCommaOrEnd;
+        continue;
+      }
+    }
+  }
+}
+
+// The indented text, built token by token; it stops growing, and is dropped, once it would
+// pass `limit`.
+class Indenter {
+ public:
+  explicit Indenter(std::size_t limit) : limit_(limit) {}
+
+  void operator()(Token token, std::string_view bytes) {
+    switch (token) {
+      case Token::kBeginObject:
+      case Token::kBeginArray:
+        Lead();
+        Put(bytes);
+        ++depth_;
+        opened_ = true;
+        return;
+      case Token::kEndObject:
+      case Token::kEndArray:
+        --depth_;
+        if (!opened_) NewLine();  // an empty container stays "{}" or "[]"
+        opened_ = false;
+        Put(bytes);
+        return;
+      case Token::kName:
+        Lead();
+        Put(bytes);
+        Put(": ");
+        after_name_ = true;
+        return;
+      case Token::kValue:
+        Lead();
+        Put(bytes);
+        return;
+    }
+  }
+
+  // The whole text, or nothing when it passed the limit.
+  bool Finish(std::string& text) {
+    Put("\n");
+    if (over_) return false;
+    text = std::move(text_);
+    return true;
+  }
+
+ private:
+  // What goes before a member or an element: nothing after a name, else its own line.
+  void Lead() {
+    if (after_name_) {
+      after_name_ = false;
+    } else if (opened_) {
+      opened_ = false;
+      NewLine();
+    } else if (depth_ > 0) {
+      Put(",");
+      NewLine();
+    }
+  }
+
+  void NewLine() {
+    static const std::string kSpaces(kIndentWidth * kMaxIndentLevels, ' ');
+    Put("\n");
+    Put(std::string_view(kSpaces).substr(0, kIndentWidth * std::min(depth_, kMaxIndentLevels)));
+  }
+
+  void Put(std::string_view bytes) {
+    if (over_) return;
+    if (text_.size() + bytes.size() > limit_) {
+      over_ = true;
+      text_ = {};
+      return;
+    }
+    text_.append(bytes);
+  }
+
+  const std::size_t limit_;
+  std::string text_;
+  bool over_ = false;
+  std::size_t depth_ = 0;
+  bool opened_ = false;
+  bool after_name_ = false;
+};
+
+char Unescaped(char escaped) {
+  switch (escaped) {
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return escaped;  // '"', '\\', '/'
+  }
+}
+
+// Whether the string token `token` (quotes included, well-formed) decodes to `ascii`.
+bool DecodesTo(std::string_view token, std::string_view ascii) {
+  const std::string_view chars = token.substr(1, token.size() - 2);
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < chars.size();) {
+    char c = chars[i];
+    if (c != '\\') {
+      ++i;
+    } else if (chars[i + 1] == 'u') {
+      const unsigned code = std::stoul(std::string(chars.substr(i + 2, 4)), nullptr, 16);
+      if (code > 0x7F) return false;
+      c = static_cast<char>(code);
+      i += 6;
+    } else {
+      c = Unescaped(chars[i + 1]);
+      i += 2;
+    }
+    if (matched == ascii.size() || ascii[matched] != c) return false;
+    ++matched;
+  }
+  return matched == ascii.size();
+}
+
+}  // namespace
+
+bool IsJson(std::string_view text) {
+  return Scan(text, [](Token, std::string_view) {});
+}
+
+bool IsObjectWithMember(std::string_view text, std::string_view name) {
+  bool object = false;
+  bool first = true;
+  bool found = false;
+  std::size_t depth = 0;
+  const bool json = Scan(text, [&](Token token, std::string_view bytes) {
+    if (first) object = token == Token::kBeginObject;
+    first = false;
+    if (token == Token::kBeginObject || token == Token::kBeginArray) ++depth;
+    if (token == Token::kEndObject || token == Token::kEndArray) --depth;
+    if (token == Token::kName && depth == 1 && !found) found = DecodesTo(bytes, name);
+  });
+  return json && object && found;
+}
+
+std::string JsonView(std::string_view answer) {
+  Indenter indenter(MaxViewSize(answer.size()));
+  if (!Scan(answer, indenter)) return std::string(answer);
+  std::string indented;
+  if (indenter.Finish(indented)) return indented;
+  return TooLongNote(answer.size()) + "\n" + std::string(answer);
+}
+
+std::string TooLongNote(std::size_t answer_size) {
+  return "[JSON показан как получен: с отступами он занял бы больше " + std::to_string(kMaxGrowth) +
+         " × " + std::to_string(answer_size) + " + " + std::to_string(kMaxGrowthSlack) + " байт]";
+}
+
+}  // namespace vkprobe::json

@@ -1,0 +1,44 @@
+// The exact JSON view every view of an answer shows: the answer's tokens re-indented, each
+// string, number and literal copied byte for byte (escapes as written), members in their order
+// and equal names all kept; only the whitespace between tokens changes. A library that parses
+// to values sorts or merges members and rewrites numbers such as 12345678901234567890 or 1.10,
+// which is why this view reads tokens and never values.
+//
+// Iterative, so an answer nested to any depth is safe. The view is at most MaxViewSize of the
+// answer: JSON that would grow past it is shown as received, under a line saying why.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vkprobe::json {
+
+// Each level indents by this many spaces, up to kMaxIndentLevels levels; deeper levels stay at
+// that indentation, so that deep nesting does not make every line long.
+constexpr std::size_t kIndentWidth = 2;
+constexpr std::size_t kMaxIndentLevels = 32;
+constexpr std::size_t kMaxGrowth = 4;
+constexpr std::size_t kMaxGrowthSlack = 4096;
+
+constexpr std::size_t MaxViewSize(std::size_t answer_size) {
+  return kMaxGrowth * answer_size + kMaxGrowthSlack;
+}
+
+// One JSON value with whitespace around it, by RFC 8259's grammar, its strings well-formed
+// UTF-8 (as the RFC asks of JSON text).
+bool IsJson(std::string_view text);
+
+// Whether `text` is JSON whose value is an object with a member named `name` (ASCII), the
+// names compared as their escapes decode.
+bool IsObjectWithMember(std::string_view text, std::string_view name);
+
+// JSON re-indented: a member or element per line, "name": value, the text ended by a line
+// feed; JSON that would pass MaxViewSize as received under TooLongNote; anything that is not
+// JSON as received.
+std::string JsonView(std::string_view answer);
+
+// The line above JSON that the view shows as received, without its line feed.
+std::string TooLongNote(std::size_t answer_size);
+
+}  // namespace vkprobe::json
