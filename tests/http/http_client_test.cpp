@@ -3,6 +3,7 @@
 #include "http/http_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -395,6 +396,70 @@ TEST_F(HttpClientTest, APeerThatNeverReadsEndsTheSendAfterTheWait) {
   ASSERT_EQ(client.Journal().Hops().size(), 1u);
   EXPECT_LT(client.Journal().Hops()[0].duration, 2s);
   close(listening.fd);
+}
+
+// Accepts one connection, reads the first `first` bytes of the request, stops reading for
+// `pause`, then reads the rest and answers 200; false when the client had given up by then.
+bool PauseReading(int listen_fd, std::size_t first, std::chrono::milliseconds pause) {
+  const int fd = accept(listen_fd, nullptr, nullptr);
+  if (fd < 0) return false;
+  std::string request;
+  char buffer[65536];
+  auto read_up_to = [&](std::size_t size) {
+    while (request.size() < size) {
+      ssize_t got = recv(fd, buffer, std::min(sizeof buffer, size - request.size()), 0);
+      if (got <= 0) return false;
+      request.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  };
+  bool whole = read_up_to(first);
+  std::this_thread::sleep_for(pause);
+  const std::size_t end = request.find("\r\n\r\n") + 4;
+  const std::size_t length_at = request.find("Content-Length: ") + 16;
+  whole = whole && read_up_to(end + std::stoul(request.substr(length_at)));
+  constexpr std::string_view kAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  if (whole) whole = send(fd, kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL) > 0;
+  close(fd);
+  return whole;
+}
+
+TEST_F(HttpClientTest, TheSendWaitMeasuresAStallAfterAnyBytesWent) {
+  // The peer reads the head and a part of a large body, then stops: bytes went in the first
+  // wait of the send, so a wait that counted from the send's start would run out twice.
+  constexpr auto kWait = 1s;
+  const struct {
+    const char* name;
+    std::chrono::milliseconds pause;
+    const char* error;
+  } cases[] = {
+      {"a pause just under the wait", kWait - 200ms, "(no error)"},
+      {"a pause just over the wait", kWait + 300ms,
+       "Socket Error # 10060\r\nConnection timed out."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const vkprobe::test::LoopbackListener listening =
+        vkprobe::test::ListenOnLoopback("pausing listener");
+    bool peer_read_it_all = false;
+    std::thread peer(
+        [&] { peer_read_it_all = PauseReading(listening.fd, std::size_t{1} << 20, c.pause); });
+    HttpClient client{Limits{.read_wait = 5s, .send_wait = kWait}};
+    std::vector<std::string> lines = {"a=" + std::string(std::size_t{20} << 20, 'x')};
+    EXPECT_EQ(ErrorOf([&] {
+                client.PostForm("http://127.0.0.1:" + std::to_string(listening.port) + "/", lines);
+              }),
+              c.error);
+    peer.join();
+    close(listening.fd);
+    EXPECT_EQ(peer_read_it_all, std::string(c.error) == "(no error)");
+    if (std::string(c.error) != "(no error)") {
+      // One wait from the stall: the kernel's buffers fill at once on the loopback.
+      ASSERT_EQ(client.Journal().Hops().size(), 1u);
+      EXPECT_GE(client.Journal().Hops()[0].duration, kWait);
+      EXPECT_LT(client.Journal().Hops()[0].duration, kWait + 700ms);
+    }
+  }
 }
 
 TEST_F(HttpClientTest, ConnectionsAreKeptAndClosedByTheRules) {
