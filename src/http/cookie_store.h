@@ -33,6 +33,9 @@ class CookieStore {
   // What one Cookie line carries at most, as curl caps it; it ends on a whole cookie.
   static constexpr std::size_t kMaxSentCookies = 150;
   static constexpr std::size_t kMaxCookieLine = 8190;
+  // Domains whose place in the order is kept, those whose cookies are all gone included; the
+  // domain that lost its last cookie longest ago is forgotten first.
+  static constexpr std::size_t kMaxDomains = kMaxCookies;
 
   // Files the cookie of one Set-Cookie (or Set-Cookie2) value from an answer of `host`.
   void Store(std::string_view set_cookie, std::string_view host, std::chrono::sys_seconds now);
@@ -61,7 +64,8 @@ class CookieStore {
   using Held = std::list<Cookie>::iterator;
   struct Domain {
     std::uint64_t first_stored = 0;
-    std::vector<Held> cookies;  // in storage order
+    std::vector<Held> cookies;                 // in storage order
+    std::list<std::string>::iterator emptied;  // its entry in emptied_ while it has no cookie
   };
 
   void Touch(Held cookie);
@@ -69,6 +73,7 @@ class CookieStore {
 
   std::list<Cookie> by_use_;  // least recently used first
   std::unordered_map<std::string, Domain> domains_;
+  std::list<std::string> emptied_;  // the domains without cookies, longest without first
   std::uint64_t next_domain_ = 0;
   std::uint64_t next_use_ = 0;
 };

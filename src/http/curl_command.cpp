@@ -138,7 +138,7 @@ std::string CurlCommand(std::string_view url, std::string_view request) {
     std::string_view name = HeaderName(line);
     if (name.empty() || line.front() == '@') continue;
     // "Name:" with nothing after it tells curl to drop the header; "Name;" sends it empty.
-    if (TrimSpaces(line.substr(name.size() + 1)).empty()) {
+    if (line.substr(name.size() + 1).find_first_not_of(" \t") == std::string_view::npos) {
       arguments.push_back("-H " + ShellQuote(std::string(name) + ";"));
     } else {
       arguments.push_back("-H " + ShellQuote(line));

@@ -171,12 +171,18 @@ TEST_F(HttpClientTest, RelativeRedirectOnTheKeptConnection) {
   EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 0}));
 }
 
-TEST_F(HttpClientTest, TheFifteenthRedirectEndsTheCallWithAnEmptyResult) {
-  for (int i = 0; i < 16; ++i) {
-    peer_.Script("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+TEST_F(HttpClientTest, TheFourteenthRedirectIsFollowedAndTheFifteenthEndsTheCall) {
+  for (const int redirects : {14, 15}) {
+    SCOPED_TRACE(redirects);
+    ScriptedPeer peer;
+    HttpClient client{Limits{.read_wait = 500ms, .discard_wait = 200ms}};
+    for (int i = 0; i < redirects; ++i) {
+      peer.Script("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+    }
+    peer.Script(kOk);
+    EXPECT_EQ(client.GetPage(peer.Url("/")), redirects == 14 ? "ok" : "");
+    EXPECT_EQ(peer.Requests().size(), 15u);
   }
-  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "");
-  EXPECT_EQ(peer_.Requests().size(), 15u);
 }
 
 TEST_F(HttpClientTest, HttpsCannotBeServed) {
@@ -204,7 +210,10 @@ TEST_F(HttpClientTest, RedirectTargetsGoOutEncodedOrNotAtAll) {
 
   peer_.Script("HTTP/1.1 302 Found\r\nLocation: /a\rX-Injected: 1\r\rGET /evil\r\n\r\n");
   EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }), "Invalid redirect location.");
-  EXPECT_EQ(peer_.Requests().size(), 3u);
+  // Only spaces are trimmed off a header value, so a tab stays a control byte.
+  peer_.Script("HTTP/1.1 302 Found\r\nLocation: /x\t\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }), "Invalid redirect location.");
+  EXPECT_EQ(peer_.Requests().size(), 4u);
 }
 
 TEST_F(HttpClientTest, AFormPostIsNotRepeatedAtAnotherOrigin) {
@@ -489,6 +498,16 @@ TEST_F(HttpClientTest, ConnectionsAreKeptAndClosedByTheRules) {
   EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 0, 1, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_TRUE(peer_.Request(9).find("\r\nHost: LOCALHOST:" + std::to_string(peer_.Port()) +
                                     "\r\n") != std::string::npos);
+}
+
+TEST_F(HttpClientTest, Deviation11UnreadBytesAfterABodyForceANewConnection) {
+  // Bytes nobody asked for must not be read as the next answer, so the connection they came on
+  // is not used again.
+  peer_.Script("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabJUNK");
+  peer_.Script(kOk);
+  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "ab");
+  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "ok");
+  EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(HttpClientTest, ARedirectBodyIsDiscardedWithTheShortWait) {
