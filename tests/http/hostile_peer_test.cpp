@@ -36,7 +36,7 @@ constexpr Limits kShortWaits{
 // Scripts the peer the call goes to, and the other host of a redirect loop.
 using Script = std::function<void(ScriptedPeer& first, ScriptedPeer& second)>;
 
-Script Answer(Reply reply) {
+Script Answer(const Reply& reply) {
   return [reply](ScriptedPeer& first, ScriptedPeer&) { first.Script(reply); };
 }
 
