@@ -1,8 +1,8 @@
 // One TCP connection over POSIX sockets, as the client's answer reader's byte source.
 //
 // Failures raise vkprobe::Error with the socket error text (socket_error.h). Each wait to
-// read and each wait to send is limited, and all of them together by a deadline; running out
-// is a timed-out socket error.
+// read and each wait to send is limited (a wait to send counts from the moment the peer took
+// no more), and all of them together by a deadline; running out is a timed-out socket error.
 #pragma once
 
 #include <chrono>

@@ -41,8 +41,9 @@ class CookieStore {
   void Store(std::string_view set_cookie, std::string_view host, std::chrono::sys_seconds now);
 
   // Drops the expired cookies, then gives the Cookie line value for a request to `host` whose
-  // directory path is `path`: "name=value" joined by "; ", the newest domain's cookies first,
-  // each domain's in storage order; nothing when no cookie qualifies. Secure cookies and empty
+  // directory path is `path`: "name=value" joined by "; ", the cookies of the domain first
+  // stored last coming first (a domain keeps its place when its cookies are gone), each
+  // domain's in storage order; nothing when no cookie qualifies. Secure cookies and empty
   // values are never sent.
   std::optional<std::string> Select(std::string_view host, std::string_view path,
                                     std::chrono::sys_seconds now);
