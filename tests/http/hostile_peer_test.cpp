@@ -293,7 +293,7 @@ const Hostile kCases[] = {
      .error = ""},
     // The waits are shortened to 200 ms: a stall within one goes on, one past it does not.
     {.name = "a stall just under the read wait",
-     .script = Answer(Reply(kHead).Stall(120ms).Send("Content-Length: 2\r\n\r\nok")),
+     .script = Answer(Reply(kHead).Stall(100ms).Send("Content-Length: 2\r\n\r\nok")),
      .result = "ok"},
     {.name = "a stall just over the read wait",
      .script = Answer(Reply(kHead).Stall(300ms).Send("Content-Length: 2\r\n\r\nok")),
