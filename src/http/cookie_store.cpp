@@ -140,7 +140,7 @@ void CookieStore::Store(std::string_view set_cookie, std::string_view host,
 
   if (!domains_.contains(cookie.domain) && domains_.size() == kMaxDomains) {
     // There is one without cookies: room was made above, and each of the others holds one.
-    domains_.erase(emptied_.front());
+    domains_.erase(domains_.find(*emptied_.front()));
     emptied_.pop_front();
   }
   auto [entry, added] = domains_.try_emplace(cookie.domain);
@@ -215,7 +215,7 @@ void CookieStore::Remove(Held cookie) {
   std::erase(domain->second.cookies, cookie);
   // The domain keeps its place in the order for the next cookie it gets.
   if (domain->second.cookies.empty()) {
-    domain->second.emptied = emptied_.insert(emptied_.end(), domain->first);
+    domain->second.emptied = emptied_.insert(emptied_.end(), &domain->first);
   }
   by_use_.erase(cookie);
 }

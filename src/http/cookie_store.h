@@ -65,8 +65,8 @@ class CookieStore {
   using Held = std::list<Cookie>::iterator;
   struct Domain {
     std::uint64_t first_stored = 0;
-    std::vector<Held> cookies;                 // in storage order
-    std::list<std::string>::iterator emptied;  // its entry in emptied_ while it has no cookie
+    std::vector<Held> cookies;                        // in storage order
+    std::list<const std::string*>::iterator emptied;  // in emptied_ while it has no cookie
   };
 
   void Touch(Held cookie);
@@ -74,7 +74,8 @@ class CookieStore {
 
   std::list<Cookie> by_use_;  // least recently used first
   std::unordered_map<std::string, Domain> domains_;
-  std::list<std::string> emptied_;  // the domains without cookies, longest without first
+  // The keys of the domains without cookies, longest without first; a map's keys stay put.
+  std::list<const std::string*> emptied_;
   std::uint64_t next_domain_ = 0;
   std::uint64_t next_use_ = 0;
 };
