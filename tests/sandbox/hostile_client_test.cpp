@@ -192,7 +192,7 @@ struct Row {
 
 TEST(SandboxHostileClient, BoundsWhatOneRequestMaySend) {
   Sandbox sandbox;
-  const std::string form = "api_id=270415&method=getProfiles&x=" + std::string(20'000, 'x');
+  std::string form = "api_id=270415&method=getProfiles&x=" + std::string(20'000, 'x');
   const Row rows[] = {
       {"header lines without end", "GET / HTTP/1.1\r\nHost: x\r\n",
        [] { return "X-Filler: " + std::string(100, 'a') + "\r\n"; }, 64 * kHeadLimit,
