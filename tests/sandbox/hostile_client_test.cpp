@@ -197,8 +197,9 @@ TEST(SandboxHostileClient, BoundsWhatOneRequestMaySend) {
       {"header lines without end", "GET / HTTP/1.1\r\nHost: x\r\n",
        [] { return "X-Filler: " + std::string(100, 'a') + "\r\n"; }, 64 * kHeadLimit,
        "HTTP/1.1 400 Bad Request"},
-      {"one endless header line", "GET / HTTP/1.1\r\nX-Filler: ",
-       [] { return std::string(size_t{64} * 1024, 'a'); }, 64 * kHeadLimit, "HTTP/1.1 400 Bad Request"},
+      {"one endless header line",
+       "GET / HTTP/1.1\r\nX-Filler: ", [] { return std::string(size_t{64} * 1024, 'a'); },
+       64 * kHeadLimit, "HTTP/1.1 400 Bad Request"},
       {"a body of 3 GiB announced",
        "POST /api.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
        "Content-Length: 3221225472\r\n\r\n",
