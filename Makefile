@@ -2,8 +2,8 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test asan bench fuzz-build fuzz fuzz-ci fuzz-long demo run lint package \
-  package-test
+.PHONY: deps build test asan bench bench-build fuzz-build fuzz fuzz-ci fuzz-long demo run lint \
+  package package-test
 
 deps:
 	@scripts/install-deps
@@ -20,10 +20,13 @@ asan: deps
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
-bench: deps
+bench: bench-build
+	@scripts/bench build/release
+
+# The release build with the benchmark programs, without running them.
+bench-build: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
-	@scripts/bench build/release
 
 # The program with your own settings (~/.config/vkprobe/vkprobe.conf or VKPROBE_* variables).
 run: deps
@@ -54,8 +57,8 @@ fuzz-build: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-lint: build
-	@scripts/lint build/default
+lint: build bench-build fuzz-build
+	@scripts/lint build/default build/release build/fuzz
 
 package: deps
 	@cmake --preset package >/dev/null

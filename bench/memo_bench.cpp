@@ -56,7 +56,7 @@ struct Case {
   bool replacing = false;
 };
 
-// The table of issue 10's freezes, then the other shapes at the client's body limit.
+// The shapes that once froze the box, then the other shapes at the client's body limit.
 const Case kCases[] = {
     {"json", 1},
     {"json-spaced", 1},

@@ -167,7 +167,9 @@ AnswerHead AnswerReader::ReadHead(HeaderBudget& budget) {
     if (line[0] == ' ' || line[0] == '\t') {
       if (!head.headers.empty()) {
         head.headers.back().value += ' ';
-        head.headers.back().value += TrimSpaces(line);
+        // The fold's own spaces and tabs go; the rest is trimmed as any value is.
+        const std::size_t text = std::min(line.find_first_not_of(" \t"), line.size());
+        head.headers.back().value += TrimSpaces(std::string_view(line).substr(text));
       }
       continue;
     }

@@ -23,11 +23,11 @@ inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Without spaces and tabs at both ends.
+// Without spaces at both ends; a tab stays, as every other control byte does.
 inline std::string_view TrimSpaces(std::string_view text) {
-  std::size_t first = text.find_first_not_of(" \t");
+  std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace vkprobe::http

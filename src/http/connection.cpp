@@ -80,7 +80,7 @@ void Connection::Open(const std::string& host, int port) {
   fd_ = fd;
   host_ = host;
   port_ = port;
-  applied_wait_ = applied_send_wait_ = std::chrono::milliseconds(-1);
+  applied_wait_ = std::chrono::milliseconds(-1);
 }
 
 bool Connection::Readable() const {
@@ -102,13 +102,15 @@ void Connection::Send(std::string_view head, std::string_view body) {
   message.msg_iov = pieces;
   message.msg_iovlen = body.empty() ? 1 : 2;
   while (message.msg_iovlen > 0) {
-    ApplyWait(SO_SNDTIMEO, NextWait(send_wait_), &applied_send_wait_);
-    ssize_t sent = sendmsg(fd_, &message, MSG_NOSIGNAL);
+    // Without blocking, so that each wait below starts only once the kernel takes no more: the
+    // wait measures a stall, not the time since the last send began (a socket's send time-out
+    // returns a part after its time and then starts over).
+    ssize_t sent = sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) continue;
-      // The send time-out (SO_SNDTIMEO) ran out.
-      if (errno == EAGAIN || errno == EWOULDBLOCK) ThrowSocketError(kTimedOut);
-      ThrowErrno();
+      if (errno != EAGAIN && errno != EWOULDBLOCK) ThrowErrno();
+      WaitUntilWritable();
+      continue;
     }
     auto left = static_cast<std::size_t>(sent);
     sent_ += left;
@@ -121,6 +123,21 @@ void Connection::Send(std::string_view head, std::string_view body) {
       message.msg_iov->iov_base = static_cast<char*>(message.msg_iov->iov_base) + left;
       message.msg_iov->iov_len -= left;
     }
+  }
+}
+
+void Connection::WaitUntilWritable() {
+  const auto wait = NextWait(send_wait_);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  pollfd writable{fd_, POLLOUT, 0};
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    int ready = poll(&writable, 1,
+                     static_cast<int>(std::max(left, std::chrono::milliseconds::zero()).count()));
+    if (ready > 0) return;
+    if (ready == 0) ThrowSocketError(kTimedOut);
+    if (errno != EINTR) ThrowErrno();
   }
 }
 

@@ -1,8 +1,8 @@
 // One TCP connection over POSIX sockets, as the client's answer reader's byte source.
 //
 // Failures raise vkprobe::Error with the socket error text (socket_error.h). Each wait to
-// read and each wait to send is limited, and all of them together by a deadline; running out
-// is a timed-out socket error.
+// read and each wait to send is limited (a wait to send counts from the moment the peer took
+// no more), and all of them together by a deadline; running out is a timed-out socket error.
 #pragma once
 
 #include <chrono>
@@ -39,7 +39,7 @@ class Connection : public ByteSource {
   std::size_t Read(char* buffer, std::size_t capacity) override;
   // The limit of each wait for data from now on.
   void SetWait(std::chrono::milliseconds wait);
-  // The limit of each wait until the kernel takes more bytes to send.
+  // The limit of each wait in which the kernel takes no byte to send.
   void SetSendWait(std::chrono::milliseconds wait);
   // No wait, connecting included, runs past `deadline`; running out there is a timed-out
   // socket error too.
@@ -48,6 +48,8 @@ class Connection : public ByteSource {
  private:
   // `wait`, cut short by what is left until the deadline; fails once the deadline has passed.
   std::chrono::milliseconds NextWait(std::chrono::milliseconds wait) const;
+  // Until the kernel takes more bytes to send; fails once the send wait or the deadline ran out.
+  void WaitUntilWritable();
   // Sets the socket's time-out `option` to `wait` unless it already is; `*applied` remembers.
   void ApplyWait(int option, std::chrono::milliseconds wait, std::chrono::milliseconds* applied);
 
@@ -57,7 +59,6 @@ class Connection : public ByteSource {
   std::chrono::milliseconds wait_{0};
   std::chrono::milliseconds applied_wait_{-1};
   std::chrono::milliseconds send_wait_{0};
-  std::chrono::milliseconds applied_send_wait_{-1};
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   std::uint64_t sent_ = 0;
 };

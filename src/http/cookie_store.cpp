@@ -63,10 +63,11 @@ std::optional<std::chrono::seconds> MaxAge(std::string_view text) {
   return std::chrono::seconds(negative ? -signed_seconds : signed_seconds);
 }
 
+// Only the whole item is trimmed, so "a = b" is the name "a " with the value " b".
 std::pair<std::string_view, std::string_view> SplitAtEquals(std::string_view item) {
   std::size_t equals = item.find('=');
   if (equals == std::string_view::npos) return {item, {}};
-  return {TrimSpaces(item.substr(0, equals)), TrimSpaces(item.substr(equals + 1))};
+  return {item.substr(0, equals), item.substr(equals + 1)};
 }
 
 }  // namespace
@@ -137,8 +138,17 @@ void CookieStore::Store(std::string_view set_cookie, std::string_view host,
   }
   if (by_use_.size() == kMaxCookies) Remove(by_use_.begin());
 
+  if (!domains_.contains(cookie.domain) && domains_.size() == kMaxDomains) {
+    // There is one without cookies: room was made above, and each of the others holds one.
+    domains_.erase(domains_.find(*emptied_.front()));
+    emptied_.pop_front();
+  }
   auto [entry, added] = domains_.try_emplace(cookie.domain);
-  if (added) entry->second.first_stored = next_domain_++;
+  if (added) {
+    entry->second.first_stored = next_domain_++;
+  } else if (entry->second.cookies.empty()) {
+    emptied_.erase(entry->second.emptied);
+  }
   by_use_.push_back(std::move(cookie));
   const Held stored = std::prev(by_use_.end());
   stored->used = next_use_++;
@@ -203,7 +213,10 @@ void CookieStore::Touch(Held cookie) {
 void CookieStore::Remove(Held cookie) {
   auto domain = domains_.find(cookie->domain);
   std::erase(domain->second.cookies, cookie);
-  if (domain->second.cookies.empty()) domains_.erase(domain);
+  // The domain keeps its place in the order for the next cookie it gets.
+  if (domain->second.cookies.empty()) {
+    domain->second.emptied = emptied_.insert(emptied_.end(), &domain->first);
+  }
   by_use_.erase(cookie);
 }
 

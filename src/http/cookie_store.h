@@ -33,13 +33,17 @@ class CookieStore {
   // What one Cookie line carries at most, as curl caps it; it ends on a whole cookie.
   static constexpr std::size_t kMaxSentCookies = 150;
   static constexpr std::size_t kMaxCookieLine = 8190;
+  // Domains whose place in the order is kept, those whose cookies are all gone included; the
+  // domain that lost its last cookie longest ago is forgotten first.
+  static constexpr std::size_t kMaxDomains = kMaxCookies;
 
   // Files the cookie of one Set-Cookie (or Set-Cookie2) value from an answer of `host`.
   void Store(std::string_view set_cookie, std::string_view host, std::chrono::sys_seconds now);
 
   // Drops the expired cookies, then gives the Cookie line value for a request to `host` whose
-  // directory path is `path`: "name=value" joined by "; ", the newest domain's cookies first,
-  // each domain's in storage order; nothing when no cookie qualifies. Secure cookies and empty
+  // directory path is `path`: "name=value" joined by "; ", the cookies of the domain first
+  // stored last coming first (a domain keeps its place when its cookies are gone), each
+  // domain's in storage order; nothing when no cookie qualifies. Secure cookies and empty
   // values are never sent.
   std::optional<std::string> Select(std::string_view host, std::string_view path,
                                     std::chrono::sys_seconds now);
@@ -61,7 +65,8 @@ class CookieStore {
   using Held = std::list<Cookie>::iterator;
   struct Domain {
     std::uint64_t first_stored = 0;
-    std::vector<Held> cookies;  // in storage order
+    std::vector<Held> cookies;                        // in storage order
+    std::list<const std::string*>::iterator emptied;  // in emptied_ while it has no cookie
   };
 
   void Touch(Held cookie);
@@ -69,6 +74,8 @@ class CookieStore {
 
   std::list<Cookie> by_use_;  // least recently used first
   std::unordered_map<std::string, Domain> domains_;
+  // The keys of the domains without cookies, longest without first; a map's keys stay put.
+  std::list<const std::string*> emptied_;
   std::uint64_t next_domain_ = 0;
   std::uint64_t next_use_ = 0;
 };

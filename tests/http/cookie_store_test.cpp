@@ -32,11 +32,21 @@ TEST(CookieStoreTest, StoresAndSelectsByTheRules) {
        "vk.com",
        "/",
        "remixsid=abc"},
-      {"attribute names ignore case, values lose spaces",
-       {{"vk.com", " a = 1 ; Path = / ; DOMAIN=VK.com"}},
+      {"attribute names ignore case",
+       {{"vk.com", " a=1 ; Path=/ ; DOMAIN=VK.com"}},
        "Vk.Com",
        "/",
        "a=1"},
+      {"only whole items lose their spaces, so a spaced attribute name is none",
+       {{"vk.com", " a = b ; path = /api/ "}, {"vk.com", "c=1;  secure  "}},
+       "vk.com",
+       "/",
+       "a = b"},
+      {"a tab is no space: it stays, and the cookie is dropped",
+       {{"vk.com", "a=1\t"}, {"vk.com", "\tb=2"}, {"vk.com", "c=3\t; path=/"}, {"vk.com", "d=4"}},
+       "vk.com",
+       "/",
+       "d=4"},
       {"a domain's subdomains match",
        {{"vk.com", "a=1; domain=vk.com"}},
        "login.vk.com",
@@ -175,6 +185,86 @@ TEST(CookieStoreTest, StoresAndSelectsByTheRules) {
   }
 }
 
+// The steps of one exchange, each answer's cookies then the next request's line.
+struct Step {
+  std::vector<const char*> set_cookies;
+  std::optional<std::string> line;
+};
+
+TEST(CookieStoreTest, ADomainKeepsItsPlaceAfterItsLastCookieWent) {
+  // The host 127.0.1 is a name, and 0.1 the domain above it.
+  const Step steps[] = {
+      {{"p=1; domain=0.1", "h=2"}, "h=2; p=1"},
+      {{"p=1; max-age=0; domain=0.1"}, "h=2"},
+      {{"p=5; domain=0.1"}, "h=2; p=5"},
+  };
+  CookieStore store;
+  for (const Step& step : steps) {
+    for (const char* set_cookie : step.set_cookies) store.Store(set_cookie, "127.0.1", kNow);
+    EXPECT_EQ(store.Select("127.0.1", "/", kNow), step.line);
+  }
+}
+
+TEST(CookieStoreTest, OnlyTheDomainBoundForgetsThePlaceOfAnEmptyDomain) {
+  // After 0.1 loses its cookie, other domains come and lose theirs; the place of 0.1 is
+  // forgotten only when the kept domains would pass the bound.
+  for (const std::size_t others : {CookieStore::kMaxDomains - 2, CookieStore::kMaxDomains - 1}) {
+    SCOPED_TRACE(others);
+    CookieStore store;
+    store.Store("p=1; domain=0.1", "127.0.1", kNow);
+    store.Store("h=2", "127.0.1", kNow);
+    store.Store("p=1; max-age=0; domain=0.1", "127.0.1", kNow);
+    ASSERT_EQ(store.Select("127.0.1", "/", kNow), "h=2");
+    for (std::size_t i = 0; i < others; ++i) {
+      const std::string host = "e" + std::to_string(i) + ".example.com";
+      store.Store("x=1; max-age=0", host, kNow);
+      store.Select(host, "/", kNow);
+    }
+    store.Store("p=5; domain=0.1", "127.0.1", kNow);
+    EXPECT_EQ(store.Select("127.0.1", "/", kNow),
+              others == CookieStore::kMaxDomains - 2 ? "h=2; p=5" : "p=5; h=2");
+  }
+}
+
+TEST(CookieStoreTest, BothSidesOfTheCountBounds) {
+  // 50 in a domain all stay; the 51st pushes out the one used least recently.
+  CookieStore domain;
+  for (int i = 0; i < 50; ++i) domain.Store("c" + std::to_string(i) + "=1", "vk.com", kNow);
+  EXPECT_EQ(domain.Count(), 50u);
+  domain.Store("c50=1", "vk.com", kNow);
+  EXPECT_EQ(domain.Count(), 50u);
+  EXPECT_TRUE(domain.Select("vk.com", "/", kNow).value().starts_with("c1=1; "));
+
+  // 3000 in all stay; the 3001st pushes out the one used least recently, of another domain.
+  CookieStore all;
+  for (int d = 0; d < 60; ++d) {
+    for (int i = 0; i < 50; ++i) {
+      all.Store("c" + std::to_string(i) + "=1", "d" + std::to_string(d) + ".example.com", kNow);
+    }
+  }
+  EXPECT_EQ(all.Count(), 3000u);
+  all.Store("new=1", "vk.com", kNow);
+  EXPECT_EQ(all.Count(), 3000u);
+  EXPECT_TRUE(all.Select("d0.example.com", "/", kNow).value().starts_with("c1=1; "));
+  EXPECT_TRUE(all.Select("d1.example.com", "/", kNow).value().starts_with("c0=1; "));
+
+  // 150 cookies in a line all go; of 151 the last is left out.
+  for (const int count : {150, 151}) {
+    SCOPED_TRACE(count);
+    CookieStore many;
+    const std::string host = "a.b.c.vk.com";
+    const char* domains[] = {"vk.com", "c.vk.com", "b.c.vk.com", "a.b.c.vk.com"};
+    for (int n = 0; n < count; ++n) {
+      const std::string domain = domains[n / 50];
+      many.Store(domain[0] + std::to_string(n % 50) + "=1; domain=" + domain, host, kNow);
+    }
+    const std::string line = many.Select(host, "/", kNow).value();
+    EXPECT_EQ(std::count(line.begin(), line.end(), '='), 150);
+    // The newest domain comes first: the 151st is in the last domain and goes first.
+    EXPECT_TRUE(line.ends_with(count == 150 ? "; v48=1; v49=1" : "; v47=1; v48=1")) << line;
+  }
+}
+
 TEST(CookieStoreTest, ABoundedStoreMakesRoomByLeastRecentUse) {
   CookieStore store;
   for (int i = 0; i < 50; ++i) store.Store("c" + std::to_string(i) + "=1", "vk.com", kNow);
@@ -209,6 +299,23 @@ TEST(CookieStoreTest, SizesOfACookieAndOfTheLine) {
   // a and c are 4096 bytes each: with "; " between them the line would pass 8190 bytes, so it
   // ends after a, on a whole cookie, and what follows is left out.
   EXPECT_EQ(store.Select("vk.com", "/", kNow), "a=" + value);
+
+  // A line of exactly 8190 bytes takes both of its cookies and no more; one byte over, the
+  // second is left out.
+  for (const std::size_t second : {std::size_t{4094}, std::size_t{4095}}) {
+    SCOPED_TRACE(second);
+    CookieStore line;
+    const std::string a = "a=" + std::string(4092, 'v');
+    const std::string b = "b=" + std::string(second - 2, 'w');
+    line.Store(a, "vk.com", kNow);
+    line.Store(b, "vk.com", kNow);
+    line.Store("c=1", "vk.com", kNow);
+    const std::string sent = line.Select("vk.com", "/", kNow).value();
+    EXPECT_EQ(sent, second == 4094 ? a + "; " + b : a);
+    if (second == 4094) {
+      EXPECT_EQ(sent.size(), CookieStore::kMaxCookieLine);
+    }
+  }
 
   // Four domains of 50 cookies each match this host; the line takes the first 150.
   CookieStore many;

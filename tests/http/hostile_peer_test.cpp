@@ -40,7 +40,7 @@ constexpr Limits kShortWaits{
 // Scripts the peer the call goes to, and the other host of a redirect loop.
 using Script = std::function<void(ScriptedPeer& first, ScriptedPeer& second)>;
 
-Script Answer(Reply reply) {
+Script Answer(const Reply& reply) {
   return [reply](ScriptedPeer& first, ScriptedPeer&) { first.Script(reply); };
 }
 
@@ -56,6 +56,21 @@ std::string Joined(int count, const std::function<std::string(int)>& make) {
   std::string joined;
   for (int i = 0; i < count; ++i) joined += (i ? "; " : "") + make(i);
   return joined;
+}
+
+// A 200 answer whose header lines, Content-Length included, hold `bytes` bytes without their
+// line ends, in lines of at most 16000 bytes.
+std::string HeaderBytes(std::size_t bytes) {
+  constexpr std::string_view kLength = "Content-Length: 2";
+  constexpr std::string_view kName = "X-Big: ";
+  constexpr std::size_t kLine = 16000;
+  std::string answer = kHead;
+  for (std::size_t left = bytes - kLength.size(); left > 0;) {
+    const std::size_t line = std::min(left, kLine);
+    answer.append(kName).append(line - kName.size(), 'b').append("\r\n");
+    left -= line;
+  }
+  return answer.append(kLength).append("\r\n\r\nok");
 }
 
 std::string Redirect(const std::string& url) {
@@ -109,6 +124,21 @@ const Hostile kCases[] = {
      .script =
          Answer(Reply(kHead + "Content-Length: 100\r\n\r\n"s).Drip(std::string(100, 'd'), 20ms)),
      .error = "Socket Error # 10060\r\nConnection timed out."},
+    // The header block's bounds: 1000 lines and 256 KiB, the line ends not counted.
+    {.name = "1000 header lines",
+     .script = Answer(kHead + Lines(999, [](int) { return "X-Line: 1"; }) +
+                      "Content-Length: 2\r\n\r\nok"),
+     .result = "ok"},
+    {.name = "1001 header lines",
+     .script = Answer(kHead + Lines(1000, [](int) { return "X-Line: 1"; }) +
+                      "Content-Length: 2\r\n\r\nok"),
+     .error = "Max header size exceeded."},
+    {.name = "256 KiB of header lines",
+     .script = Answer(HeaderBytes(std::size_t{256} * 1024)),
+     .result = "ok"},
+    {.name = "256 KiB and one byte of header lines",
+     .script = Answer(HeaderBytes(std::size_t{256} * 1024 + 1)),
+     .error = "Max header size exceeded."},
     {.name = "endless header lines",
      .script =
          Answer(Reply(kHead + Lines(5000, [](int) { return "X-Endless: 1"; })).Stall(kForever)),
@@ -126,6 +156,12 @@ const Hostile kCases[] = {
      .script = Answer(kHead + "Set-Cookie: a=b \r\n \t c d\r\nContent-Length: 2\r\n\r\nok"s),
      .result = "ok",
      .next_cookie = "a=b c d"},
+    // Only spaces are trimmed off a value: the tab stays, and a cookie holding it is dropped.
+    {.name = "a tab after a cookie",
+     .script =
+         Answer(kHead + "Set-Cookie: t=1\t\r\nSet-Cookie: s=2 \r\nContent-Length: 2\r\n\r\nok"s),
+     .result = "ok",
+     .next_cookie = "s=2"},
     {.name = "a header line of 16385 bytes",
      .script =
          Answer(Reply(kHead + "X-Long: "s + std::string(16385 - 9, 'a') + "\r\n").Stall(kForever)),
@@ -251,9 +287,21 @@ const Hostile kCases[] = {
     {.name = "a status line cut short by the close",
      .script = Answer(Reply("HTTP/1.1 20").Close()),
      .error = "Connection Closed Gracefully."},
-    {.name = "empty lines before the status line",
+    {.name = "four empty lines before the status line",
      .script = Answer("\r\n\n\r\n\r\n"s + kOk),
      .result = "ok"},
+    // The fifth is taken for the status line, so the call fails with that empty line as its
+    // message, and the answer's own status line is read as a header.
+    {.name = "five empty lines before the status line",
+     .script = Answer("\r\n\n\r\n\r\n\r\n"s + kOk),
+     .error = ""},
+    // The waits are shortened to 200 ms: a stall within one goes on, one past it does not.
+    {.name = "a stall just under the read wait",
+     .script = Answer(Reply(kHead).Stall(100ms).Send("Content-Length: 2\r\n\r\nok")),
+     .result = "ok"},
+    {.name = "a stall just over the read wait",
+     .script = Answer(Reply(kHead).Stall(300ms).Send("Content-Length: 2\r\n\r\nok")),
+     .error = "Socket Error # 10060\r\nConnection timed out."},
     {.name = "a NUL in a failing status line",
      .script = Answer("HTTP/1.1 500 a\0b\r\nContent-Length: 0\r\n\r\n"s),
      .error = "HTTP/1.1 500 a\0b"s},

@@ -3,6 +3,7 @@
 #include "http/http_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -170,12 +171,18 @@ TEST_F(HttpClientTest, RelativeRedirectOnTheKeptConnection) {
   EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 0}));
 }
 
-TEST_F(HttpClientTest, TheFifteenthRedirectEndsTheCallWithAnEmptyResult) {
-  for (int i = 0; i < 16; ++i) {
-    peer_.Script("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+TEST_F(HttpClientTest, TheFourteenthRedirectIsFollowedAndTheFifteenthEndsTheCall) {
+  for (const int redirects : {14, 15}) {
+    SCOPED_TRACE(redirects);
+    ScriptedPeer peer;
+    HttpClient client{Limits{.read_wait = 500ms, .discard_wait = 200ms}};
+    for (int i = 0; i < redirects; ++i) {
+      peer.Script("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+    }
+    peer.Script(kOk);
+    EXPECT_EQ(client.GetPage(peer.Url("/")), redirects == 14 ? "ok" : "");
+    EXPECT_EQ(peer.Requests().size(), 15u);
   }
-  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "");
-  EXPECT_EQ(peer_.Requests().size(), 15u);
 }
 
 TEST_F(HttpClientTest, HttpsCannotBeServed) {
@@ -203,7 +210,10 @@ TEST_F(HttpClientTest, RedirectTargetsGoOutEncodedOrNotAtAll) {
 
   peer_.Script("HTTP/1.1 302 Found\r\nLocation: /a\rX-Injected: 1\r\rGET /evil\r\n\r\n");
   EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }), "Invalid redirect location.");
-  EXPECT_EQ(peer_.Requests().size(), 3u);
+  // Only spaces are trimmed off a header value, so a tab stays a control byte.
+  peer_.Script("HTTP/1.1 302 Found\r\nLocation: /x\t\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(ErrorOf([&] { client_.GetPage(peer_.Url("/")); }), "Invalid redirect location.");
+  EXPECT_EQ(peer_.Requests().size(), 4u);
 }
 
 TEST_F(HttpClientTest, AFormPostIsNotRepeatedAtAnotherOrigin) {
@@ -397,6 +407,70 @@ TEST_F(HttpClientTest, APeerThatNeverReadsEndsTheSendAfterTheWait) {
   close(listening.fd);
 }
 
+// Accepts one connection, reads the first `first` bytes of the request, stops reading for
+// `pause`, then reads the rest and answers 200; false when the client had given up by then.
+bool PauseReading(int listen_fd, std::size_t first, std::chrono::milliseconds pause) {
+  const int fd = accept(listen_fd, nullptr, nullptr);
+  if (fd < 0) return false;
+  std::string request;
+  char buffer[65536];
+  auto read_up_to = [&](std::size_t size) {
+    while (request.size() < size) {
+      ssize_t got = recv(fd, buffer, std::min(sizeof buffer, size - request.size()), 0);
+      if (got <= 0) return false;
+      request.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  };
+  bool whole = read_up_to(first);
+  std::this_thread::sleep_for(pause);
+  const std::size_t end = request.find("\r\n\r\n") + 4;
+  const std::size_t length_at = request.find("Content-Length: ") + 16;
+  whole = whole && read_up_to(end + std::stoul(request.substr(length_at)));
+  constexpr std::string_view kAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  if (whole) whole = send(fd, kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL) > 0;
+  close(fd);
+  return whole;
+}
+
+TEST_F(HttpClientTest, TheSendWaitMeasuresAStallAfterAnyBytesWent) {
+  // The peer reads the head and a part of a large body, then stops: bytes went in the first
+  // wait of the send, so a wait that counted from the send's start would run out twice.
+  constexpr auto kWait = 1s;
+  const struct {
+    const char* name;
+    std::chrono::milliseconds pause;
+    const char* error;
+  } cases[] = {
+      {"a pause just under the wait", kWait - 200ms, "(no error)"},
+      {"a pause just over the wait", kWait + 300ms,
+       "Socket Error # 10060\r\nConnection timed out."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const vkprobe::test::LoopbackListener listening =
+        vkprobe::test::ListenOnLoopback("pausing listener");
+    bool peer_read_it_all = false;
+    std::thread peer(
+        [&] { peer_read_it_all = PauseReading(listening.fd, std::size_t{1} << 20, c.pause); });
+    HttpClient client{Limits{.read_wait = 5s, .send_wait = kWait}};
+    std::vector<std::string> lines = {"a=" + std::string(std::size_t{20} << 20, 'x')};
+    EXPECT_EQ(ErrorOf([&] {
+                client.PostForm("http://127.0.0.1:" + std::to_string(listening.port) + "/", lines);
+              }),
+              c.error);
+    peer.join();
+    close(listening.fd);
+    EXPECT_EQ(peer_read_it_all, std::string(c.error) == "(no error)");
+    if (std::string(c.error) != "(no error)") {
+      // One wait from the stall: the kernel's buffers fill at once on the loopback.
+      ASSERT_EQ(client.Journal().Hops().size(), 1u);
+      EXPECT_GE(client.Journal().Hops()[0].duration, kWait);
+      EXPECT_LT(client.Journal().Hops()[0].duration, kWait + 700ms);
+    }
+  }
+}
+
 TEST_F(HttpClientTest, ConnectionsAreKeptAndClosedByTheRules) {
   std::vector<std::string> lines = {"a=1"};
   peer_.Script("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na");
@@ -424,6 +498,16 @@ TEST_F(HttpClientTest, ConnectionsAreKeptAndClosedByTheRules) {
   EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 0, 1, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_TRUE(peer_.Request(9).find("\r\nHost: LOCALHOST:" + std::to_string(peer_.Port()) +
                                     "\r\n") != std::string::npos);
+}
+
+TEST_F(HttpClientTest, Deviation11UnreadBytesAfterABodyForceANewConnection) {
+  // Bytes nobody asked for must not be read as the next answer, so the connection they came on
+  // is not used again.
+  peer_.Script("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabJUNK");
+  peer_.Script(kOk);
+  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "ab");
+  EXPECT_EQ(client_.GetPage(peer_.Url("/")), "ok");
+  EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(HttpClientTest, ARedirectBodyIsDiscardedWithTheShortWait) {

@@ -36,8 +36,8 @@ using std::chrono::seconds;
 // "Promptly": well inside any of the sandbox's timeouts, well above a loaded machine's jitter.
 constexpr seconds kPrompt{2};
 // The sandbox's limits as its users see them.
-constexpr size_t kHeadLimit = 64 * 1024;
-constexpr size_t kBodyLimit = 1024 * 1024;
+constexpr size_t kHeadLimit = size_t{64} * 1024;
+constexpr size_t kBodyLimit = size_t{1024} * 1024;
 constexpr int kConnectionCap = 64;
 constexpr seconds kKeepAlive{3};
 constexpr seconds kRequestDeadline{10};
@@ -192,17 +192,18 @@ struct Row {
 
 TEST(SandboxHostileClient, BoundsWhatOneRequestMaySend) {
   Sandbox sandbox;
-  const std::string form = "api_id=270415&method=getProfiles&x=" + std::string(20'000, 'x');
+  std::string form = "api_id=270415&method=getProfiles&x=" + std::string(20'000, 'x');
   const Row rows[] = {
       {"header lines without end", "GET / HTTP/1.1\r\nHost: x\r\n",
        [] { return "X-Filler: " + std::string(100, 'a') + "\r\n"; }, 64 * kHeadLimit,
        "HTTP/1.1 400 Bad Request"},
-      {"one endless header line", "GET / HTTP/1.1\r\nX-Filler: ",
-       [] { return std::string(64 * 1024, 'a'); }, 64 * kHeadLimit, "HTTP/1.1 400 Bad Request"},
+      {"one endless header line",
+       "GET / HTTP/1.1\r\nX-Filler: ", [] { return std::string(size_t{64} * 1024, 'a'); },
+       64 * kHeadLimit, "HTTP/1.1 400 Bad Request"},
       {"a body of 3 GiB announced",
        "POST /api.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
        "Content-Length: 3221225472\r\n\r\n",
-       [] { return std::string(64 * 1024, 'a'); }, 64 * kBodyLimit,
+       [] { return std::string(size_t{64} * 1024, 'a'); }, 64 * kBodyLimit,
        "HTTP/1.1 413 Payload Too Large"},
       {"a chunked body without end",
        "POST /api.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
@@ -213,7 +214,7 @@ TEST(SandboxHostileClient, BoundsWhatOneRequestMaySend) {
        "POST /api.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
        "Connection: close\r\nContent-Length: " +
            std::to_string(form.size()) + "\r\n\r\n",
-       [form] { return form; }, form.size(), "HTTP/1.1 200 OK"},
+       [&form] { return form; }, form.size(), "HTTP/1.1 200 OK"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

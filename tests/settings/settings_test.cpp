@@ -252,7 +252,7 @@ class SettingsFileTest : public ::testing::Test {
   }
   std::string Write(const std::string& text) {
     std::filesystem::create_directories(dir_ / "vkprobe");
-    const std::string path = dir_ / "vkprobe" / "vkprobe.conf";
+    std::string path = dir_ / "vkprobe" / "vkprobe.conf";
     std::ofstream(path) << text;
     return path;
   }

@@ -10,12 +10,23 @@
 
 namespace vkprobe::ui::test {
 
+namespace {
+
+// The dialog as a failure names it: its class and its title.
+std::string Describe(QWidget* dialog) {
+  return std::string(dialog->metaObject()->className()) + " \"" +
+         dialog->windowTitle().toStdString() + "\"";
+}
+
+}  // namespace
+
 ModalScript& ModalScript::Then(Step step) {
   steps_.push_back(std::move(step));
   return *this;
 }
 
 void ModalScript::Run(const std::function<void()>& action) {
+  since_.start();
   timer_.setInterval(5);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
   timer_.start();
@@ -25,31 +36,57 @@ void ModalScript::Run(const std::function<void()>& action) {
 }
 
 void ModalScript::Poll() {
+  const bool late = since_.elapsed() > limit_.count();
   QWidget* dialog = QApplication::activeModalWidget();
-  if (dialog == nullptr || dialog == current_) return;
-  // Keys go where the focus is: until the dialog is the active window, they would reach the
-  // window behind it, whose shortcuts could open a dialog of their own.
-  if (dialog != waiting_for_) {
-    waiting_for_ = dialog;
-    waited_.start();
-  }
-  if (!dialog->isActiveWindow()) {
-    if (waited_.elapsed() < kActivationWaitMs) return;
-    ADD_FAILURE() << "the dialog " << dialog->windowTitle().toStdString()
-                  << " did not become the active window";
-    current_ = dialog;
+  if (given_up_) {
     if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
     return;
   }
-  current_ = dialog;
+  if (dialog == nullptr) {
+    waiting_ = nullptr;
+    return;
+  }
+  if (dialog == current_) {
+    if (late) GiveUp("its dialog " + Describe(dialog) + " is still open");
+    return;
+  }
   if (steps_.empty()) {
+    current_ = dialog;
     ++extra_;
     if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
     return;
   }
+  // Keys typed before the dialog is active go to the window that still is, and may open a
+  // dialog there that no step answers.
+  if (!dialog->isActiveWindow()) {
+    if (dialog != waiting_) {
+      waiting_ = dialog;
+      since_.start();
+    } else if (late) {
+      GiveUp("its dialog " + Describe(dialog) + " never became the active window");
+    }
+    return;
+  }
+  current_ = dialog;
+  waiting_ = nullptr;
+  ++taken_;
+  since_.start();
   Step step = std::move(steps_.front());
   steps_.pop_front();
   step(dialog);
+}
+
+void ModalScript::GiveUp(const std::string& what) {
+  ADD_FAILURE() << "modal script, step " << (taken_ + (waiting_ ? 1 : 0)) << ": " << what
+                << " after " << limit_.count() << " ms";
+  given_up_ = true;
+  // Nested dialogs close from the innermost out; a bound in case one refuses to.
+  constexpr int kMostNested = 16;
+  for (int i = 0; i < kMostNested; ++i) {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) break;
+    d->reject();
+  }
 }
 
 ModalScript::Step AcceptMessageBox(QString* text) {
