@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "error.h"
+
 namespace vkprobe::http {
 
 namespace {
@@ -30,6 +32,37 @@ std::string EncodeValue(std::string_view value) {
     }
   }
   return encoded;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// `name` is the field's name as sent: the message shows no value, which may be a session id.
+std::string DecodePart(std::string_view part, std::string_view name) {
+  std::string decoded;
+  decoded.reserve(part.size());
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '+') {
+      decoded += ' ';
+    } else if (part[i] != '%') {
+      decoded += part[i];
+    } else {
+      const int high = i + 1 < part.size() ? HexDigit(part[i + 1]) : -1;
+      const int low = high >= 0 && i + 2 < part.size() ? HexDigit(part[i + 2]) : -1;
+      if (low < 0) {
+        throw Error("bad percent escape \"" + std::string(part.substr(i, 3)) +
+                    "\" in the field named \"" + std::string(name) +
+                    "\" (\"%\" takes two hexadecimal digits)");
+      }
+      decoded += static_cast<char>(high * 16 + low);
+      i += 2;
+    }
+  }
+  return decoded;
 }
 
 }  // namespace
@@ -61,6 +94,13 @@ std::string EncodeForm(std::vector<std::string>& lines) {
     }
   }
   return fields;
+}
+
+FormField DecodeFormLine(std::string_view line) {
+  const std::size_t equals = line.find('=');
+  const std::string_view name = line.substr(0, equals);
+  if (equals == std::string_view::npos) return {DecodePart(name, name), {}};
+  return {DecodePart(name, name), DecodePart(line.substr(equals + 1), name)};
 }
 
 }  // namespace vkprobe::http
