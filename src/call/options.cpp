@@ -35,6 +35,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.sources.push_back({true, take_value()});
       continue;
     }
+    if (name == "--check-sig") {
+      options.check_sig = take_value();
+      continue;
+    }
     if (name == "--sid" || name == "--uid") {
       (name == "--sid" ? options.sid : options.uid) = take_value();
       continue;
@@ -51,6 +55,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (options.dry_run && options.curl) {
     throw Error("--curl prints the request that was sent, and --dry-run sends none");
+  }
+  if (options.check_sig && (!options.sources.empty() || options.dry_run || options.curl)) {
+    throw Error(
+        "--check-sig checks a captured body and sends nothing: it takes no LINE, "
+        "--params, --dry-run or --curl");
   }
   return options;
 }
@@ -69,11 +78,16 @@ taken as it stands.
   --dry-run      print the sorted lines with sig last and the digest input, the secret
                  masked; send nothing
   --curl         print, in place of the answer, a curl command that sends the same request
+  --check-sig FILE
+                 check the sig of a form body as captured on the wire (FILE, or "-":
+                 standard input) against the user id and the secret; on a mismatch name the
+                 likely mistake and show the lines, the digest input and the expected sig
   -h, --help     print this text
   --             every argument after it is a LINE
 
 Exit status: 0 for an answer, 2 for the service's error object ({"error":...}), 1 when the
-call failed; the reason goes to standard error.
+call failed; the reason goes to standard error. --check-sig: 0 when the sig matches, 3 when
+it does not, 1 for a body it cannot read.
 The settings are vkprobe's: $XDG_CONFIG_HOME/vkprobe/vkprobe.conf and the VKPROBE_*
 variables (see vkprobe-call(1)).
 )";
