@@ -1,6 +1,6 @@
 // Form lines, one per input line, encoded into a form body. Each line keeps its name, and its
 // encoded value holds no byte that would break the field: no space or control byte, no byte
-// above 0x80, no "&", "+" or "#".
+// above 0x80, no "&", "+" or "#"; decoded as a server reads it, it is the value as given.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : std::string_view(lines[i]).substr(equals + 1)) {
       auto byte = static_cast<unsigned char>(c);
       if (byte <= 0x20 || byte > 0x80 || c == '&' || c == '+' || c == '#') std::abort();
+    }
+    const std::string encoded_value = lines[i].substr(equals + 1);
+    if (vkprobe::http::DecodeFormLine("v=" + encoded_value).value !=
+        std::string_view(originals[i]).substr(equals + 1)) {
+      std::abort();
     }
   }
   return 0;

@@ -85,15 +85,18 @@ ApiAnswer GetProfiles(const Account& account, const std::vector<std::string>& li
 
 }  // namespace
 
-ApiAnswer AnswerApiCall(const Account& account, const Sessions& sessions,
-                        const std::vector<std::string>& lines, std::time_t now) {
+ApiAnswer AnswerApiCall(const Account& account, const Sessions& sessions, std::string_view body,
+                        std::time_t now) {
+  const std::vector<std::string> lines = DecodeForm(body);
   if (FieldValue(lines, "api_id") != account.app_id) {
     return Error(101, "Invalid application API ID");
   }
   const auto sid = FieldValue(lines, "sid");
   if (!sid || !sessions.IsLive(*sid)) return Error(5, "User authorization failed");
   if (!IsSignatureValid(account.user_id, lines, account.secret)) {
-    return Error(4, "Incorrect signature", DigestedForLog(account.user_id, lines));
+    return Error(4, "Incorrect signature",
+                 DigestedForLog(account.user_id, lines) + "; " +
+                     LikelyCauseForLog(account.user_id, body, account.secret));
   }
   const std::string method = FieldValue(lines, "method").value_or("");
   if (method == "getProfiles") return GetProfiles(account, lines);

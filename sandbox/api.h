@@ -4,7 +4,7 @@
 
 #include <ctime>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "sessions.h"
 
@@ -21,8 +21,8 @@ struct ApiAnswer {
   std::string outcome;  // for the log: the method answered or the error given
 };
 
-// `lines` are the decoded form fields of the call.
-ApiAnswer AnswerApiCall(const Account& account, const Sessions& sessions,
-                        const std::vector<std::string>& lines, std::time_t now);
+// `body` is the call's form body as it came.
+ApiAnswer AnswerApiCall(const Account& account, const Sessions& sessions, std::string_view body,
+                        std::time_t now);
 
 }  // namespace vkprobe::sandbox

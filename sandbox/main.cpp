@@ -125,8 +125,7 @@ class Service {
   }
 
   void Api(const std::string& body, httplib::Response& res) {
-    const ApiAnswer answer =
-        AnswerApiCall(account_, sessions_, DecodeForm(body), std::time(nullptr));
+    const ApiAnswer answer = AnswerApiCall(account_, sessions_, body, std::time(nullptr));
     res.set_content(answer.json, kJson);
     outcome = answer.outcome;
   }

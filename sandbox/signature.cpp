@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "error.h"
 #include "form.h"
+#include "request/sig_check.h"
 
 namespace vkprobe::sandbox {
 
@@ -58,6 +60,18 @@ std::string DigestedForLog(const std::string& user_id, const std::vector<std::st
     text += LineName(line) == "sid" ? " \"sid=(session id)\"" : " \"" + line + "\"";
   }
   return text + ", then the secret";
+}
+
+std::string LikelyCauseForLog(const std::string& user_id, std::string_view body,
+                              const std::string& secret) {
+  try {
+    const request::SigCheck check = request::CheckSig(body, user_id, secret);
+    // The check sorts the lines; this file digests them in the order they came.
+    if (check.matches) return "likely cause: the lines were sent in another order than signed";
+    return request::LikelyCauseLine(check.likely_cause);
+  } catch (const vkprobe::Error& error) {
+    return "no likely cause: " + std::string(error.Message());
+  }
 }
 
 }  // namespace vkprobe::sandbox

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vkprobe::sandbox {
@@ -21,5 +22,11 @@ bool IsSignatureValid(const std::string& user_id, const std::vector<std::string>
 // For the log of a failed check: what went into the digest, in order, with the session id
 // and the secret named instead of shown.
 std::string DigestedForLog(const std::string& user_id, const std::vector<std::string>& lines);
+
+// For the log of a failed check too: the likely cause that the program's own check (as
+// vkprobe-call --check-sig runs it) names for the body as it came, or why it names none. The
+// verdict stays this file's; the cause never holds the secret.
+std::string LikelyCauseForLog(const std::string& user_id, std::string_view body,
+                              const std::string& secret);
 
 }  // namespace vkprobe::sandbox

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "call/answer_json.h"
@@ -16,6 +18,7 @@
 #include "json/json_view.h"
 #include "request/param_file.h"
 #include "request/send_request.h"
+#include "request/sig_check.h"
 #include "request/sign.h"
 #include "settings/settings.h"
 
@@ -26,6 +29,7 @@ namespace {
 constexpr int kAnswered = 0;
 constexpr int kFailed = 1;
 constexpr int kErrorObject = 2;
+constexpr int kSigMismatch = 3;
 
 std::vector<std::string> ReadParams(const std::string& path) {
   return path == "-" ? request::ReadParamLines(std::cin, path) : request::ReadParamFile(path);
@@ -72,12 +76,48 @@ void PrintDryRun(const Settings& settings, const std::string& session_id,
   std::cout << '\n' << request::DigestInputText(signature) << '\n';
 }
 
+// The body as captured, without the final line break a body saved to a file often gains and
+// that was never sent.
+std::string ReadCapturedBody(const std::string& path) {
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) throw Error("cannot read the captured body " + path);
+  }
+  std::istream& in = path == "-" ? std::cin : file;
+  std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (body.ends_with('\n')) body.pop_back();
+  if (body.ends_with('\r')) body.pop_back();
+  return body;
+}
+
+// --check-sig: the captured body against the user id and the secret.
+int CheckCapturedSig(const Options& options) {
+  const std::string body = ReadCapturedBody(*options.check_sig);
+  const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
+  GuardSecretMemory();
+  const Settings settings = LoadSettings(SettingsUse::kSignOnly);
+  EraseSecretVariable();
+  const request::SigCheck check = request::CheckSig(body, user_id, settings.app_secret);
+  if (check.matches) {
+    std::cout << "sig matches\n";
+    return kAnswered;
+  }
+  std::cout << "sig does not match\n" << request::LikelyCauseLine(check.likely_cause) << '\n';
+  for (const std::string& line : check.expected.sorted_lines) std::cout << line << '\n';
+  std::cout << '\n'
+            << request::DigestInputText(check.expected) << '\n'
+            << "expected sig=" << check.expected.sig << '\n';
+  return kSigMismatch;
+}
+
 int Run(const std::vector<std::string>& args) {
   const Options options = ParseOptions(args);
   if (options.help) {
     std::cout << UsageText();
     return kAnswered;
   }
+  if (options.check_sig) return CheckCapturedSig(options);
   const std::vector<std::string> user_lines = UserLines(options);
   const std::string session_id = FromOptionOrEnvironment(options.sid, "--sid", "VKPROBE_SID");
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");

@@ -40,6 +40,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.har_file = take_value();
       continue;
     }
+    if (name == "--check-sig") {
+      options.check_sig = take_value();
+      continue;
+    }
     if (name == "--sid" || name == "--uid") {
       (name == "--sid" ? options.sid : options.uid) = take_value();
       continue;
@@ -63,6 +67,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (har_with_session && !options.har_file) throw Error("--har-with-session needs --har FILE");
   if (har_with_session) options.har_mask.reset();
+  if (options.check_sig &&
+      (!options.sources.empty() || options.dry_run || options.curl || options.har_file)) {
+    throw Error(
+        "--check-sig checks a captured body and sends nothing: it takes no LINE, "
+        "--params, --dry-run, --curl or --har");
+  }
   return options;
 }
 
@@ -83,11 +93,16 @@ taken as it stands.
   --har FILE     write the call's exchange to FILE as a HAR 1.2 log, the session masked
   --har-with-session
                  keep the session (sid, remixsid) in the HAR log
+  --check-sig FILE
+                 check the sig of a form body as captured on the wire (FILE, or "-":
+                 standard input) against the user id and the secret; on a mismatch name the
+                 likely mistake and show the lines, the digest input and the expected sig
   -h, --help     print this text
   --             every argument after it is a LINE
 
 Exit status: 0 for an answer, 2 for the service's error object ({"error":...}), 1 when the
-call failed; the reason goes to standard error.
+call failed; the reason goes to standard error. --check-sig: 0 when the sig matches, 3 when
+it does not, 1 for a body it cannot read.
 The settings are vkprobe's: $XDG_CONFIG_HOME/vkprobe/vkprobe.conf and the VKPROBE_*
 variables (see vkprobe-call(1)).
 )";

@@ -19,6 +19,7 @@ struct LineSource {
 struct Options {
   std::vector<LineSource> sources;
   std::optional<std::string> sid, uid;
+  std::optional<std::string> check_sig;  // the captured body's file ("-": standard input)
   bool pretty = false;
   bool verbose = false;
   bool dry_run = false;

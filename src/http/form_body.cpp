@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "error.h"
+
 namespace vkprobe::http {
 
 namespace {
@@ -39,6 +41,27 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The length of the "%" escape at `part[i]`: 3 with two hexadecimal digits, else 0.
+std::size_t EscapeLength(std::string_view part, std::size_t i) {
+  return i + 2 < part.size() && HexDigit(part[i + 1]) >= 0 && HexDigit(part[i + 2]) >= 0 ? 3 : 0;
+}
+
+std::string DecodePart(std::string_view part) {
+  std::string decoded;
+  decoded.reserve(part.size());
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (part[i] == '+') {
+      decoded += ' ';
+    } else if (part[i] == '%' && EscapeLength(part, i) != 0) {
+      decoded += static_cast<char>(HexDigit(part[i + 1]) * 16 + HexDigit(part[i + 2]));
+      i += 2;
+    } else {
+      decoded += part[i];
+    }
+  }
+  return decoded;
+}
+
 }  // namespace
 
 std::string EncodeForm(std::vector<std::string>& lines) {
@@ -72,21 +95,21 @@ std::string EncodeForm(std::vector<std::string>& lines) {
 
 FormField DecodeFormLine(std::string_view line) {
   const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return {std::string(line), {}};
-  const std::string_view value = line.substr(equals + 1);
-  std::string decoded;
-  decoded.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const int high = value[i] == '%' && i + 2 < value.size() ? HexDigit(value[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigit(value[i + 2]) : -1;
-    if (low >= 0) {
-      decoded += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      decoded += value[i];
+  const std::string_view name = line.substr(0, equals);
+  if (equals == std::string_view::npos) return {DecodePart(name), {}};
+  return {DecodePart(name), DecodePart(line.substr(equals + 1))};
+}
+
+void RequireWellFormedEscapes(std::string_view field) {
+  const std::string_view name = field.substr(0, field.find('='));
+  for (std::size_t i = field.find('%'); i != std::string_view::npos; i = field.find('%', i + 1)) {
+    if (EscapeLength(field, i) == 0) {
+      // The message shows no value, which may be a session id.
+      throw Error("bad percent escape \"" + std::string(field.substr(i, 3)) +
+                  "\" in the field named \"" + std::string(name) +
+                  "\" (\"%\" takes two hexadecimal digits)");
     }
   }
-  return {std::string(line.substr(0, equals)), decoded};
 }
 
 }  // namespace vkprobe::http

@@ -1,5 +1,5 @@
 // The body of a form post (application/x-www-form-urlencoded): encoding the lines for the
-// wire, and decoding a line as sent for reading.
+// wire, and decoding a field as a server reads it.
 #pragma once
 
 #include <string>
@@ -14,12 +14,18 @@ namespace vkprobe::http {
 std::string EncodeForm(std::vector<std::string>& lines);
 
 struct FormField {
-  std::string name;   // as it stands: names go out as given
-  std::string value;  // decoded; empty for a line without "="
+  std::string name;
+  std::string value;  // empty for a field without "="
 };
 
-// A line as EncodeForm rewrote it (or a field of a URL's query), split at its first "=" with
-// the value's "%XX" escapes turned back into bytes; a "%" without two hex digits stays.
+// One field of a body (the text between two "&") or of a URL's query, split at its first "=",
+// name and value each decoded as the receiving server reads them: "%XX" is that byte, "+" a
+// space, and a "%" without two hexadecimal digits stays as it is. Names go out as the user
+// typed them, so a view meets such a "%" in a name of its own client's post.
 FormField DecodeFormLine(std::string_view line);
+
+// Throws vkprobe::Error naming the escape and the field when `field` holds a "%" without two
+// hexadecimal digits: a captured body that a reader should not guess at.
+void RequireWellFormedEscapes(std::string_view field);
 
 }  // namespace vkprobe::http

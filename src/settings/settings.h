@@ -20,7 +20,10 @@ struct Settings {
 // to the empty text); AppId defaults to 270415. Throws vkprobe::Error naming every missing or
 // malformed setting at once, one per line, each with where to fix it; the message never
 // repeats a value, the secret least of all.
-Settings LoadSettings();
+// A run that only signs (vkprobe-call --dry-run) uses AppId and AppSecret alone, and the two
+// addresses are then neither needed nor checked.
+enum class SettingsUse { kSend, kSignOnly };
+Settings LoadSettings(SettingsUse use = SettingsUse::kSend);
 
 // Marks the process non-dumpable, for the secret it is about to hold: no core dump of it, and
 // no other process of the same user may read its memory, as ssh-agent keeps its keys. Called

@@ -373,6 +373,124 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
   }
 }
 
+// --check-sig on a body the client itself posted, whose values need encoding (a space, "&"
+// and Cyrillic), and on that body with its sig replaced. Only AppId and AppSecret are needed.
+TEST_F(CallTest, CheckSigOfACapturedBody) {
+  const std::string message = "message=\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, a b&c";
+  peer_.Script(OkAnswer("ok"));
+  ASSERT_EQ(Call({"--uid", "77", "--sid", "abc", message, "method=messages.send"}, Base()).status,
+            0);
+  const std::string& posted = peer_.Request(0);
+  const std::string body = posted.substr(posted.find("\r\n\r\n") + 4);
+  ASSERT_THAT(body, StartsWith("api_id=270415&message=%D0%9F"));
+  const std::string run = "api_id=270415" + message + "method=messages.sendsid=abc";
+  const std::string right = Md5Hex("77" + run + kSecret);
+  ASSERT_THAT(body, testing::EndsWith("&sig=" + right));
+  const std::string unsigned_body = body.substr(0, body.size() - right.size());
+  std::ofstream(home_ / "body.txt") << body << '\n';
+  const std::string mismatch_lines =
+      "api_id=270415\n" + message + "\nmethod=messages.send\nsid=abc\n\n77 | api_id=270415 | " +
+      message +
+      " | method=messages.send | sid=abc | \xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
+      "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\nexpected sig=" +
+      right + "\n";
+
+  const struct Row {
+    const char* what;
+    std::vector<std::string> args;
+    Environment environment;  // over the base
+    std::string input;
+    int status;
+    std::string out, err;
+  } rows[] = {
+      {"the posted body on standard input, no addresses set",
+       {"--check-sig", "-", "--uid", "77"},
+       {{"VKPROBE_SITE_ROOT", ""}, {"VKPROBE_API_ENDPOINT", ""}},
+       body,
+       0,
+       "sig matches\n",
+       ""},
+      {"from a file with a final line break, the user id from VKPROBE_UID",
+       {"--check-sig=" + (home_ / "body.txt").string()},
+       {{"VKPROBE_UID", "77"}},
+       "",
+       0,
+       "sig matches\n",
+       ""},
+      {"the secret put first",
+       {"--check-sig", "-", "--uid", "77"},
+       {},
+       unsigned_body + Md5Hex(kSecret + ("77" + run)),
+       3,
+       "sig does not match\nlikely cause: the secret was put first\n" + mismatch_lines,
+       ""},
+      {"another secret",
+       {"--check-sig", "-", "--uid", "77"},
+       {},
+       unsigned_body + Md5Hex("77" + run + "0therSecr3"),
+       3,
+       "sig does not match\nlikely cause: none of the common mistakes\n" + mismatch_lines,
+       ""},
+      {"no sig",
+       {"--check-sig", "-"},
+       {},
+       "api_id=270415&sid=abc",
+       1,
+       "",
+       "the form body holds no sig field.\n"},
+      {"a bad percent escape",
+       {"--check-sig", "-"},
+       {},
+       "a=50%zz&sig=" + right,
+       1,
+       "",
+       "bad percent escape \"%zz\" in the field named \"a\" (\"%\" takes two hexadecimal "
+       "digits)\n"},
+      {"a body that cannot be read",
+       {"--check-sig", "/nonexistent/body"},
+       {},
+       "",
+       1,
+       "",
+       "cannot read the captured body /nonexistent/body.\n"},
+      {"a user id with a control byte",
+       {"--check-sig", "-", "--uid", "7\r"},
+       {},
+       body,
+       1,
+       "",
+       "--uid holds a control byte (0x00-0x1F or 0x7F)\n"},
+      {"a bad secret",
+       {"--check-sig", "-"},
+       {{"VKPROBE_APP_SECRET", "short"}},
+       body,
+       1,
+       "",
+       "The setting AppSecret in the environment variable VKPROBE_APP_SECRET is malformed. It "
+       "must be exactly 10 ASCII letters or digits; put AppSecret=... in " +
+           (home_ / "config/vkprobe/vkprobe.conf").string() +
+           " or set the environment variable VKPROBE_APP_SECRET.\n"},
+      {"with a line to send",
+       {"--check-sig", "-", "method=a"},
+       {},
+       body,
+       1,
+       "",
+       "--check-sig checks a captured body and sends nothing: it takes no LINE, --params, "
+       "--dry-run or --curl.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Environment environment = Base();
+    for (const auto& [name, value] : row.environment) environment[name] = value;
+    const test::ProcessResult result = Call(row.args, environment, row.input);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, row.err);
+  }
+  EXPECT_EQ(peer_.Requests().size(), 1u);
+}
+
 // Once read, the secret leaves the process's environment: while the call waits for its answer,
 // /proc shows no trace of it. A process marked non-dumpable keeps its /proc files from other
 // users altogether; only root reads them.

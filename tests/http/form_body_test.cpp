@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "error.h"
+
 namespace vkprobe::http {
 namespace {
 
@@ -47,35 +49,70 @@ TEST(FormBodyTest, EncodesValuesInPlaceAndJoinsTheLines) {
   }
 }
 
-TEST(FormBodyTest, DecodingALineAsSentGivesBackWhatWasEncoded) {
+// What the encoder sends decodes to what it was given; "+" and "%XX" are read as a server
+// reads them, in the name as in the value.
+TEST(FormBodyTest, DecodesAFieldAsTheServerReadsIt) {
+  const struct {
+    const char* what;
+    std::string line;
+    FormField field;
+  } cases[] = {
+      {"space, & and Cyrillic, as encoded",
+       "m=\xD0\x9F\xD1\x80 a b&c",
+       {"m", "\xD0\x9F\xD1\x80 a b&c"}},
+      {"plus, equals and bytes above ASCII, as encoded", "v=a+b=c\x80\xFF", {"v", "a+b=c\x80\xFF"}},
+      {"no equals sign", "plain", {"plain", ""}},
+      {"empty value and empty name", "=", {"", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {c.line};
+    EncodeForm(lines);
+    const FormField field = DecodeFormLine(lines[0]);
+    EXPECT_EQ(field.name, c.field.name);
+    EXPECT_EQ(field.value, c.field.value);
+  }
   const struct {
     const char* line;
     FormField field;
-  } cases[] = {
-      {"message=a b&c", {"message", "a b&c"}},
-      {"v=\x80\x81\xE9\xFF", {"v", "\x80\x81\xE9\xFF"}},
-      {"v=a+b=c", {"v", "a+b=c"}},
-      {"my name&x=a b", {"my name&x", "a b"}},
-      {"plain text", {"plain text", ""}},
-      {"b=", {"b", ""}},
-      {"=v", {"", "v"}},
-      {"n%41me=lower %e9 upper %E9", {"n%41me", "lower \xE9 upper \xE9"}},
-      {"v=100%", {"v", "100%"}},
+  } wire[] = {
+      {"n%41me+x=a+b%2B%e9%E9", {"nAme x", "a b+\xE9\xE9"}},
+      {"v=%00%3D", {"v", std::string("\0=", 2)}},
+      {"v=a=b", {"v", "a=b"}},
+      // A name goes out as typed, so a "%" without two hex digits stays, as the server
+      // reads it.
+      {"50%=x", {"50%", "x"}},
       {"v=%4", {"v", "%4"}},
       {"v=%G1%%41", {"v", "%G1%A"}},
-      {"v=%00", {"v", std::string(1, '\0')}},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : wire) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> lines = {c.line};
-    if (std::string_view(c.line).find('%') == std::string_view::npos) {
-      // A line as the encoder sent it decodes to what it was given.
-      EncodeForm(lines);
-      EXPECT_EQ(DecodeFormLine(lines[0]).value, c.field.value);
-    }
     const FormField field = DecodeFormLine(c.line);
     EXPECT_EQ(field.name, c.field.name);
     EXPECT_EQ(field.value, c.field.value);
+  }
+}
+
+TEST(FormBodyTest, ABadPercentEscapeIsNamedWithItsFieldButNotItsValue) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"sid=abc%zz", "bad percent escape \"%zz\" in the field named \"sid\""},
+      {"v=%4", "bad percent escape \"%4\" in the field named \"v\""},
+      {"v=100%", "bad percent escape \"%\" in the field named \"v\""},
+      {"n%G1=1", "bad percent escape \"%G1\" in the field named \"n%G1\""},
+      {"50%", "bad percent escape \"%\" in the field named \"50%\""},
+  };
+  RequireWellFormedEscapes("n%41me=a+b%2B%e9");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      RequireWellFormedEscapes(c.line);
+      ADD_FAILURE() << "taken as well formed";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Message(), std::string(c.message) + " (\"%\" takes two hexadecimal digits)");
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // program's, so its digests are pinned to values computed outside both (md5sum).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,13 @@ namespace {
 
 constexpr char kSecret[] = "T3stS3cr3t";
 constexpr char kUserId[] = "1234567";
+
+// A call's body as a client that encodes nothing sends it.
+std::string Body(const std::vector<std::string>& lines) {
+  std::string body;
+  for (const std::string& line : lines) body += (body.empty() ? "" : "&") + line;
+  return body;
+}
 
 TEST(SandboxSignature, DigestsTheLinesInTheOrderTheyArrivedAndLeavesSigOut) {
   // md5("1234567sid=abcmethod=getProfilesapi_id=270415T3stS3cr3t")
@@ -48,11 +56,50 @@ TEST(SandboxSignature, ItsFailureNamesTheDigestedLinesInOrderButNoSecretOrSessio
   Sessions sessions;
   const std::string sid = sessions.Open(64);
   const Account account{"270415", kSecret, kUserId};
-  const ApiAnswer answer = AnswerApiCall(
-      account, sessions, {"api_id=270415", "sid=" + sid, "Test=1", "sig=0123"}, 1700000000);
+  const ApiAnswer answer =
+      AnswerApiCall(account, sessions, "api_id=270415&sid=" + sid + "&Test=1&sig=0123", 1700000000);
   EXPECT_EQ(answer.outcome,
             "error 4 Incorrect signature; digested: user id \"1234567\", then \"api_id=270415\" "
-            "\"sid=(session id)\" \"Test=1\", then the secret");
+            "\"sid=(session id)\" \"Test=1\", then the secret; "
+            "likely cause: none of the common mistakes");
+}
+
+// The program's own check names the cause; the verdict stays the stand-in's. The log names no
+// secret and no session id.
+TEST(SandboxSignature, ItsFailureNamesTheLikelyCause) {
+  Sessions sessions;
+  const std::string sid = sessions.Open(64);
+  const Account account{"270415", kSecret, kUserId};
+  const std::string sorted = "api_id=270415&method=getProfiles&sid=" + sid;
+  // The stand-in's own digest over the sorted lines.
+  auto sig = [&](const std::string& secret) {
+    return ExpectedSignature(kUserId, DecodeForm(sorted), secret);
+  };
+  std::string upper = sig(kSecret);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const struct {
+    const char* what;
+    std::string body;
+    std::string cause;
+  } cases[] = {
+      {"the secret left out", sorted + "&sig=" + sig(""), "likely cause: the secret was left out"},
+      {"upper-case hex", sorted + "&sig=" + upper, "likely cause: the hex digits are upper case"},
+      {"signed sorted, sent in another order",
+       "sid=" + sid + "&method=getProfiles&api_id=270415&sig=" + sig(kSecret),
+       "likely cause: the lines were sent in another order than signed"},
+      {"a bad percent escape, which the stand-in itself lets through",
+       "api_id=270415&method=getProfiles%zz&sid=" + sid + "&sig=0",
+       "no likely cause: bad percent escape \"%zz\" in the field named \"method\" (\"%\" takes "
+       "two hexadecimal digits)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ApiAnswer answer = AnswerApiCall(account, sessions, c.body, 1700000000);
+    EXPECT_EQ(answer.json, "{\"error\":{\"error_code\":4,\"error_msg\":\"Incorrect signature\"}}");
+    EXPECT_TRUE(answer.outcome.ends_with("; " + c.cause)) << answer.outcome;
+    EXPECT_EQ(answer.outcome.find(kSecret), std::string::npos);
+    EXPECT_EQ(answer.outcome.find(sid), std::string::npos);
+  }
 }
 
 TEST(SandboxSignature, ChecksTheDecodedValuesAsTyped) {
@@ -133,7 +180,7 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> lines = c.lines;
     if (c.sign) lines.push_back("sig=" + ExpectedSignature(kUserId, lines, kSecret));
-    EXPECT_EQ(AnswerApiCall(account, sessions, lines, 1700000000).json, c.json);
+    EXPECT_EQ(AnswerApiCall(account, sessions, Body(lines), 1700000000).json, c.json);
   }
 }
 
