@@ -477,7 +477,7 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
        1,
        "",
        "--check-sig checks a captured body and sends nothing: it takes no LINE, --params, "
-       "--dry-run or --curl.\n"},
+       "--dry-run, --curl or --har.\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
