@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "answer_shapes.h"
 #include "child_process.h"
 #include "loopback_server.h"
 #include "main/Unit1.h"
@@ -61,34 +62,6 @@ const Case kCases[] = {
     {"lf", 64, "line feeds"},
     {"json", 64, "compact JSON"},
 };
-
-std::string Answer(const std::string& shape, std::size_t mib) {
-  const std::size_t size = mib * kMiB;
-  if (shape == "ff") return std::string(size, '\xFF');
-  if (shape == "lf") return std::string(size, '\n');
-  if (shape == "controls") return std::string(size, '\x01');
-  std::string text;
-  text.reserve(size + 32);
-  if (shape == "zeros") {
-    text = "[";
-    while (text.size() + 4 <= size) text += "0,";
-    return text + "0]";
-  }
-  if (shape == "nested") {
-    // 1,046,953 bytes, whatever `mib` says: the answer that once froze the window for 12 s.
-    const std::string block = std::string(499, '[') + std::string(499, ']');
-    text = "[";
-    for (int i = 0; i < 1048; ++i) text += (i > 0 ? "," : "") + block;
-    return text + "]";
-  }
-  text = "{\"response\":[";
-  for (long n = 1; text.size() + 2 < size; ++n) {
-    if (n > 1) text += ',';
-    text += std::to_string(n * 7919 % 1000003);
-  }
-  text.resize(size - 2, '1');
-  return text + "]}";
-}
 
 // Answers each connection's request with the next answer, then closes it; notes when the last
 // byte of each went out.
@@ -135,19 +108,6 @@ class Server {
   std::atomic<Clock::rep> sent_{0};
 };
 
-// Counts a widget's paints, so that a measure ends only once the new text is on screen.
-class Paints : public QObject {
- public:
-  explicit Paints(QWidget* viewport) { viewport->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
-
 long ResidentKb(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string word;
@@ -187,7 +147,7 @@ void Settle(QApplication& app, int ms) {
 // the user opens it, the freeze is the answer box's alone and there is no selecting.
 int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib, bool open) {
   QApplication app(argc, argv);
-  Server server({"{\"response\":1}", Answer(shape, mib)});
+  Server server({"{\"response\":1}", vkprobe::bench::AnswerOfShape(shape, mib * kMiB)});
   const vkprobe::Settings settings{"270415", "B3nchS3cr3t", server.Url(""), server.Url("/api.php")};
   std::unique_ptr<TForm1> form = vkprobe::ui::CreateForms(settings);
   form->show();
@@ -195,8 +155,8 @@ int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib,
   vkprobe::exchange::ExchangeWindow& window = form->Exchange();
   window.tabs->setCurrentWidget(window.body_page);
   if (open) window.Open();
-  Paints memo_paints(form->Memo1->viewport());
-  Paints body_paints(window.body_text->viewport());
+  vkprobe::bench::Paints memo_paints(form->Memo1->viewport());
+  vkprobe::bench::Paints body_paints(window.body_text->viewport());
   // The dialog of sorted lines closes as soon as it is up.
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {

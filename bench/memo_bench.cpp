@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_shapes.h"
 #include "child_process.h"
 #include "peak_memory.h"
 #include "ui/memo.h"
@@ -74,59 +75,6 @@ const Case kCases[] = {
     {"lf", kLimitMib, true},
 };
 
-std::string Answer(const std::string& shape, size_t size) {
-  std::string text;
-  text.reserve(size + 32);
-  if (shape == "letter") return std::string(size, 'a');
-  if (shape == "lf") return std::string(size, '\n');
-  if (shape == "crlf-lines") {
-    while (text.size() + 8 <= size) text += "abcdef\r\n";
-    text.resize(size, 'x');
-    return text;
-  }
-  if (shape == "line-separators") {
-    while (text.size() + 3 <= size) text += "\u2028";
-    text.resize(size, 'x');
-    return text;
-  }
-  if (shape == "long-words") {
-    while (text.size() < size) text += std::string(1000, 'w') + ' ';
-    text.resize(size);
-    return text;
-  }
-  if (shape == "words") {
-    unsigned seed = 1;
-    while (text.size() < size) {
-      seed = seed * 1103515245 + 12345;
-      text.append(1 + (seed >> 16) % 12, static_cast<char>('a' + (seed >> 8) % 26));
-      text += ' ';
-    }
-    text.resize(size);
-    return text;
-  }
-  const char* separator = shape == "json" ? "," : ", ";
-  text = "{\"response\":[";
-  for (long n = 1; text.size() + 2 < size; ++n) {
-    if (n > 1) text += separator;
-    text += std::to_string(n * 7919 % 1000003);
-  }
-  text.resize(size - 2, '1');
-  return text + "]}";
-}
-
-// Counts the box's paints, so the measure ends only once the new text is on screen.
-class Paints : public QObject {
- public:
-  explicit Paints(QWidget* viewport) { viewport->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
-
 // One answer in this process: prints "freeze_ms copy_ms peak_kb whole", whole being 1 when the
 // box holds the whole answer.
 int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib, bool replacing) {
@@ -136,13 +84,13 @@ int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib, bool
   window.setFixedSize(460, 412);
   QPlainTextEdit* memo = vkprobe::ui::NewMemo(&window);
   memo->setGeometry(208, 104, 248, 297);
-  Paints paints(memo->viewport());
+  vkprobe::bench::Paints paints(memo->viewport());
   window.show();
   QElapsedTimer settle;
   settle.start();
   while (paints.count == 0 || settle.elapsed() < 300) app.processEvents();
 
-  const std::string answer = Answer(shape, mib * kMiB);
+  const std::string answer = vkprobe::bench::AnswerOfShape(shape, mib * kMiB);
   if (replacing) {
     std::string first = answer;
     first.back() = '#';
