@@ -99,6 +99,7 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   connect(Memo1, &QWidget::customContextMenuRequested, this, [this, exchange_key](QPoint at) {
     QMenu* menu = Memo1->createStandardContextMenu(at);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(font());  // a menu is a window of its own and would take the desktop's font
     menu->addSeparator();
     menu->addAction(QStringLiteral("Обмен с сервером"), exchange_key, this, &TForm1::ShowExchange);
     menu->popup(Memo1->viewport()->mapToGlobal(at));

@@ -2,7 +2,9 @@
 
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <QLoggingCategory>
 #include <cstdlib>
+#include <iostream>
 
 #include "error.h"
 #include "login/Unit2.h"
@@ -17,6 +19,15 @@ void PrepareProcess() {
   prctl(PR_SET_DUMPABLE, 0);
 }
 
+void QuietBrowserEngine() {
+  // The engine's graphics report, and its notes such as that the sandbox is off for root.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false\ndefault.info=false"));
+  // Chromium's FATAL only: its errors about GPU contexts it then does without are noise.
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+  }
+}
+
 std::optional<Settings> StartupSettings() {
   try {
     Settings settings = vkprobe::LoadSettings();
@@ -25,7 +36,13 @@ std::optional<Settings> StartupSettings() {
     EraseSecretVariable();
     return settings;
   } catch (const Error& error) {
-    ShowError(error);
+    if (vkprobe::AnySettingGiven()) {
+      ShowError(error);
+    } else {
+      // Started from the menu with nothing set up: the terminal, if any, hears it too.
+      std::cerr << kDemoHint << ".\n";
+      ShowError(Error(std::string(error.Message()) + ".\n" + kDemoHint));
+    }
     return std::nullopt;
   }
 }

@@ -27,4 +27,8 @@ Settings LoadSettings();
 // of it. Called once the settings are loaded, before any child process exists.
 void EraseSecretVariable();
 
+// Whether the file or the environment gives any of the four settings; when none is given the
+// program has not been set up on this machine yet.
+bool AnySettingGiven();
+
 }  // namespace vkprobe

@@ -1,10 +1,13 @@
 // The main window as the user meets it: its controls, its start state, and editing the
 // parameter list through the real input dialog with keystrokes.
 #include <gtest/gtest.h>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "forms.h"
@@ -151,6 +154,28 @@ TEST_F(MainWindowTest, LabelRowsFollowEveryKindOfLineBreak) {
     EXPECT_EQ(look(text), expected) << text.toStdString();
   }
   EXPECT_NE(look(u"12345abcdef"_s), expected);
+}
+
+// The answer box's context menu: Qt's entries in Russian, the window's font, the exchange last.
+TEST_F(MainWindowTest, AnswerBoxMenuSpeaksTheWindowsLanguage) {
+  form_.show();
+  const QPoint at(10, 10);
+  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
+                               form_.Memo1->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(form_.Memo1->viewport(), &menu_event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->font(), form_.font());
+  QStringList texts;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);  // no shortcut
+  }
+  EXPECT_EQ(texts.size(), 8) << texts.join(u'|').toStdString();
+  for (const QString& text : texts) {
+    EXPECT_FALSE(text.contains(QRegularExpression(u"[A-Za-z]"_s))) << text.toStdString();
+  }
+  EXPECT_EQ(texts.back(), u"Обмен с сервером"_s);
+  menu->close();
 }
 
 // Whatever the font, a label sized to its text shows every line whole; the fixed Label2 keeps
