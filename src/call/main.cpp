@@ -27,6 +27,12 @@ constexpr int kAnswered = 0;
 constexpr int kFailed = 1;
 constexpr int kErrorObject = 2;
 
+// The error's text on standard error, after what went to standard output.
+void PrintError(std::string_view message) {
+  std::cout << std::flush;
+  std::cerr << ShownErrorText(message) << '\n';
+}
+
 std::string ReadParams(const std::string& path) {
   if (path == "-") {
     return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
@@ -61,8 +67,10 @@ void PrintDryRun(const Settings& settings, const std::string& session_id,
   const std::vector<std::string> signed_lines = request::SignedLines(
       request::SortedLines(session_id, user_lines, settings.app_id), user_id, settings.app_secret);
   for (const std::string& line : signed_lines) std::cout << line << '\n';
-  std::cout << '\n'
-            << request::DigestInputText(request::LaySignatureOpen(signed_lines, user_id)) << '\n';
+  request::SignatureInput input = request::LaySignatureOpen(signed_lines, user_id);
+  // Before a login the user id is empty: shown as such rather than as a line opening with " | ".
+  if (input.parts.front().empty()) input.parts.front() = "\"\"";
+  std::cout << '\n' << request::DigestInputText(input) << '\n';
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -74,7 +82,8 @@ int Run(const std::vector<std::string>& args) {
   const std::vector<std::string> user_lines = UserLines(options);
   const std::string session_id = FromOptionOrEnvironment(options.sid, "VKPROBE_SID");
   const std::string user_id = FromOptionOrEnvironment(options.uid, "VKPROBE_UID");
-  const Settings settings = LoadSettings();
+  const Settings settings =
+      LoadSettings(options.dry_run ? SettingsUse::kSignOnly : SettingsUse::kSend);
   if (options.dry_run) {
     PrintDryRun(settings, session_id, user_id, user_lines);
     return kAnswered;
@@ -95,9 +104,12 @@ int Run(const std::vector<std::string>& args) {
   try {
     answer = request::SendSignedRequest(client, settings, session_id, user_id, user_lines,
                                         [](const std::string&) {});
-  } catch (const Error&) {
+  } catch (const Error& error) {
     if (options.curl) print_curl();
-    throw;
+    // The window's text stays as it is; a terminal can also say where the post went.
+    PrintError(error.Message());
+    std::cerr << "while posting to " << settings.api_endpoint << '\n';
+    return kFailed;
   }
   client.Disconnect();
 
@@ -120,8 +132,7 @@ int main(int argc, char** argv) {
     return vkprobe::call::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws
     const auto* own = dynamic_cast<const vkprobe::Error*>(&error);
-    std::cout << std::flush;
-    std::cerr << vkprobe::ShownErrorText(own ? own->Message() : error.what()) << '\n';
+    vkprobe::call::PrintError(own ? own->Message() : error.what());
     return vkprobe::call::kFailed;
   }
 }

@@ -8,9 +8,9 @@
 
 namespace vkprobe {
 
-Settings LoadSettings() {
+Settings LoadSettings(SettingsUse use) {
   const std::string path = settings::SettingsFilePath();
-  return settings::CheckSettings(settings::ReadSettings(path), path);
+  return settings::CheckSettings(settings::ReadSettings(path), path, use);
 }
 
 void EraseSecretVariable() {

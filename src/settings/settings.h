@@ -20,7 +20,10 @@ struct Settings {
 // to the empty text); AppId defaults to 270415. Throws vkprobe::Error naming every missing or
 // malformed setting at once, one per line, each with where to fix it; the message never
 // repeats a value, the secret least of all.
-Settings LoadSettings();
+// A run that only signs (vkprobe-call --dry-run) uses AppId and AppSecret alone, and the two
+// addresses are then neither needed nor checked.
+enum class SettingsUse { kSend, kSignOnly };
+Settings LoadSettings(SettingsUse use = SettingsUse::kSend);
 
 // Takes VKPROBE_APP_SECRET out of the process environment, its characters overwritten in place
 // first, so that no child process inherits the secret and the environment block keeps no copy

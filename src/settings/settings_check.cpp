@@ -98,14 +98,15 @@ std::string Check(const Rule& rule, const std::optional<FoundValue>& found,
 
 }  // namespace
 
-Settings CheckSettings(const FoundSettings& found, const std::string& file_path) {
+Settings CheckSettings(const FoundSettings& found, const std::string& file_path, SettingsUse use) {
   Settings s;
   const std::optional<FoundValue> app_id = found.app_id ? found.app_id : FoundValue{kDefaultAppId};
+  const bool sends = use == SettingsUse::kSend;
   const std::string problems[] = {
       Check(kAppId, app_id, file_path, s.app_id),
       Check(kAppSecret, found.app_secret, file_path, s.app_secret),
-      Check(kSiteRoot, found.site_root, file_path, s.site_root),
-      Check(kApiEndpoint, found.api_endpoint, file_path, s.api_endpoint),
+      sends ? Check(kSiteRoot, found.site_root, file_path, s.site_root) : std::string(),
+      sends ? Check(kApiEndpoint, found.api_endpoint, file_path, s.api_endpoint) : std::string(),
   };
   std::string message;
   for (const std::string& problem : problems) {

@@ -33,6 +33,8 @@ struct FoundSettings {
 // vkprobe::Error with one line per bad setting, in the order AppId, AppSecret, SiteRoot,
 // ApiEndpoint, each saying what it must look like and where to put it (`file_path` or its
 // variable). An https:// address is refused as such: the program speaks no TLS.
-Settings CheckSettings(const FoundSettings& found, const std::string& file_path);
+// With SettingsUse::kSignOnly the addresses are left out: neither checked nor taken.
+Settings CheckSettings(const FoundSettings& found, const std::string& file_path,
+                       SettingsUse use = SettingsUse::kSend);
 
 }  // namespace vkprobe::settings

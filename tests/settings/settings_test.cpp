@@ -53,6 +53,22 @@ TEST(SettingsCheckTest, AValidSetPassesAndAppIdHasItsDefault) {
   EXPECT_EQ(settings.site_root, "http://vk.com");
 }
 
+// Signing alone takes AppId and AppSecret, and leaves missing or malformed addresses be; a bad
+// secret is still refused.
+TEST(SettingsCheckTest, SigningAloneNeedsNoAddresses) {
+  FoundSettings found = Valid();
+  found.site_root.reset();
+  found.api_endpoint = FoundValue{"https://api.vk.com/api.php"};
+  const Settings settings = CheckSettings(found, kPath, SettingsUse::kSignOnly);
+  EXPECT_EQ(settings.app_secret, kSecret);
+  EXPECT_EQ(settings.site_root, "");
+  EXPECT_EQ(settings.api_endpoint, "");
+  EXPECT_THROW(CheckSettings(found, kPath), Error);
+
+  found.app_secret = FoundValue{"short"};
+  EXPECT_THROW(CheckSettings(found, kPath, SettingsUse::kSignOnly), Error);
+}
+
 TEST(SettingsCheckTest, EachMalformedValueIsNamedWithWhereToFixIt) {
   const struct {
     std::optional<FoundValue> FoundSettings::*field;
