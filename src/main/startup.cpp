@@ -20,8 +20,12 @@ void PrepareProcess() {
 }
 
 void QuietBrowserEngine() {
-  // The engine's graphics report, and its notes such as that the sandbox is off for root.
-  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false\ndefault.info=false"));
+  // The engine's graphics report; and the notes and warnings Qt and the engine print without a
+  // category, such as that the sandbox is off for root or, on a display without OpenGL, that
+  // no OpenGL context can be had: the browser then renders in software, and the program's
+  // own errors go to its windows.
+  QLoggingCategory::setFilterRules(
+      QStringLiteral("qt.webenginecontext=false\ndefault.info=false\ndefault.warning=false"));
   // Chromium's FATAL only: its errors about GPU contexts it then does without are noise.
   if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
