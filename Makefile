@@ -1,44 +1,54 @@
-# Everyday commands; each installs what is missing first.
+# Everyday commands; each installs the packages it needs first (scripts/install-deps names
+# the groups).
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build test asan bench bench-build fuzz-build fuzz fuzz-ci fuzz-long demo run lint \
-  package package-test
+.PHONY: app build test asan bench bench-build fuzz-build fuzz fuzz-ci fuzz-long demo demo-shell run \
+  lint package package-test
 
-deps:
-	@scripts/install-deps
+# The program, the stand-in and vkprobe-call alone: what running them needs.
+app:
+	@scripts/install-deps build
+	@cmake --preset default -DVKPROBE_TESTS=OFF >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target vkprobe vkprobe-sandbox vkprobe-call
 
-build: deps
-	@cmake --preset default >/dev/null
+build:
+	@scripts/install-deps build test
+	@cmake --preset default -DVKPROBE_TESTS=ON >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
 test: build
-	@ctest --preset default -j $(JOBS)
+	@scripts/run-tests default $(JOBS)
 
-asan: deps
+asan:
+	@scripts/install-deps build test
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	@ctest --preset asan -j $(JOBS)
+	@scripts/run-tests asan $(JOBS)
 
 bench: bench-build
 	@scripts/bench build/release
 
 # The release build with the benchmark programs, without running them.
-bench-build: deps
+bench-build:
+	@scripts/install-deps build bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
 # The program with your own settings (~/.config/vkprobe/vkprobe.conf or VKPROBE_* variables).
-run: deps
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default -j $(JOBS) --target vkprobe
+run: app
 	@build/default/src/main/vkprobe
 
 # The program against vkprobe-sandbox on a free loopback port, with a secret made for the run.
-demo: deps
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default -j $(JOBS) --target vkprobe vkprobe-sandbox
+# Without a display it says so at once, before installing or building anything.
+demo:
+	@[ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || { echo "make demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it in a desktop session or try make demo-shell" >&2; exit 1; }
+	@$(MAKE) --no-print-directory app
 	@scripts/demo build/default
+
+# A shell where vkprobe-call reaches the stand-in, logged in as the demo user; no display needed.
+demo-shell: app
+	@scripts/demo --shell build/default
 
 # Each libFuzzer target for FUZZ_SECONDS from a scratch copy of its seeds, two at a time; a
 # crash, a hang or a sanitizer report fails. The checked-in seeds stay as they are.
@@ -53,14 +63,17 @@ fuzz-ci: fuzz-build
 fuzz-long: fuzz-build
 	@fuzz/run build/fuzz 600 $(JOBS)
 
-fuzz-build: deps
+fuzz-build:
+	@scripts/install-deps build fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
 lint: build bench-build fuzz-build
+	@scripts/install-deps lint
 	@scripts/lint build/default build/release build/fuzz
 
-package: deps
+package:
+	@scripts/install-deps build package
 	@cmake --preset package >/dev/null
 	@cmake --build --preset package -j $(JOBS)
 	@cd build/package && cpack -G DEB | tail -n 1

@@ -31,6 +31,12 @@ constexpr int kFailed = 1;
 constexpr int kErrorObject = 2;
 constexpr int kSigMismatch = 3;
 
+// The error's text on standard error, after what went to standard output.
+void PrintError(std::string_view message) {
+  std::cout << std::flush;
+  std::cerr << ShownErrorText(message) << '\n';
+}
+
 std::vector<std::string> ReadParams(const std::string& path) {
   return path == "-" ? request::ReadParamLines(std::cin, path) : request::ReadParamFile(path);
 }
@@ -122,7 +128,7 @@ int Run(const std::vector<std::string>& args) {
   const std::string session_id = FromOptionOrEnvironment(options.sid, "--sid", "VKPROBE_SID");
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
   GuardSecretMemory();
-  const Settings settings = LoadSettings();
+  const Settings settings = LoadSettings(options.dry_run ? SettingsUse::kSignOnly : SettingsUse::kSend);
   EraseSecretVariable();
   if (options.dry_run) {
     PrintDryRun(settings, session_id, user_id, user_lines);
@@ -155,10 +161,13 @@ int Run(const std::vector<std::string>& args) {
   try {
     answer = request::SendSignedRequest(client, settings, session_id, user_id, user_lines,
                                         [](const std::string&) {});
-  } catch (const Error&) {
+  } catch (const Error& error) {
     if (options.curl) print_curl();
     write_har();
-    throw;
+    // The window's text stays as it is; a terminal can also say where the post went.
+    PrintError(error.Message());
+    std::cerr << "while posting to " << settings.api_endpoint << '\n';
+    return kFailed;
   }
   client.Disconnect();
   write_har();
@@ -181,8 +190,7 @@ int main(int argc, char** argv) {
     return vkprobe::call::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws
     const auto* own = dynamic_cast<const vkprobe::Error*>(&error);
-    std::cout << std::flush;
-    std::cerr << vkprobe::ShownErrorText(own ? own->Message() : error.what()) << '\n';
+    vkprobe::call::PrintError(own ? own->Message() : error.what());
     return vkprobe::call::kFailed;
   }
 }

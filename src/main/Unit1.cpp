@@ -62,17 +62,19 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   setFixedSize(kClientWidth, kClientHeight);
 
   // Created in stacking order, bottom first.
-  Label1 = new StaticText(QStringLiteral("user_id:\rsid:"), this);
+  Label1 = new StaticText(QStringLiteral("user_id:\rsid:"), StaticText::Sizing::kToText, this);
   Label1->move(8, 40);
-  Label1->adjustSize();
-  Label2 = new StaticText(QStringLiteral("Вход не выполнен.\rВход не выполнен."), this);
+  Label2 = new StaticText(QStringLiteral("Вход не выполнен.\rВход не выполнен."),
+                          StaticText::Sizing::kFixed, this);
   Label2->setGeometry(56, 40, 400, 26);
-  Label3 = new StaticText(QStringLiteral("Список параметров запроса:"), this);
-  Label3->setGeometry(8, 88, 146, 13);
-  Label4 = new StaticText(QStringLiteral("Ответ от вк:"), this);
-  Label4->setGeometry(208, 88, 66, 13);
-  Label5 = new StaticText(QStringLiteral("api_id, sig, sid  - подставляются автоматически"), this);
-  Label5->setGeometry(8, 72, 241, 13);
+  Label3 = new StaticText(QStringLiteral("Список параметров запроса:"), StaticText::Sizing::kToText,
+                          this);
+  Label3->move(8, 88);
+  Label4 = new StaticText(QStringLiteral("Ответ от вк:"), StaticText::Sizing::kToText, this);
+  Label4->move(208, 88);
+  Label5 = new StaticText(QStringLiteral("api_id, sig, sid  - подставляются автоматически"),
+                          StaticText::Sizing::kToText, this);
+  Label5->move(8, 72);
   Button1 = new QPushButton(QStringLiteral("Логин вконтакте"), this);
   Button1->setGeometry(8, 8, 145, 25);
   ListBox1 = new vkprobe::ui::ListBox(this);
@@ -114,6 +116,7 @@ TForm1::TForm1(const vkprobe::Settings& settings)
   connect(Memo1, &QWidget::customContextMenuRequested, this, [this, exchange_key](QPoint at) {
     QMenu* menu = Memo1->createStandardContextMenu(at);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(font());  // a menu is a window of its own and would take the desktop's font
     menu->addSeparator();
     menu->addAction(QStringLiteral("Обмен с сервером"), exchange_key, this, &TForm1::ShowExchange);
     menu->popup(Memo1->viewport()->mapToGlobal(at));

@@ -1,5 +1,8 @@
 #include "main/application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <exception>
 
 #include "ui/app_title.h"
@@ -11,6 +14,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Qt's X11 window class and the desktop entry both follow these, before any window exists.
   setApplicationName(ApplicationTitle());
   setDesktopFileName(ApplicationTitle());
+  // Qt's own texts, such as the entries of a text box's context menu, in the windows' language.
+  auto* qt_texts = new QTranslator(this);
+  if (qt_texts->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(qt_texts);
+  }
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -1,6 +1,7 @@
 // The application object: names the program after its executable (window class and
 // desktop entry, so the windows share one taskbar entry) and is the one place where an error
-// escaping any event handler is caught and shown in the standard error box.
+// escaping any event handler is caught and shown in the standard error box. Qt's own texts
+// are in Russian, as the windows are.
 #pragma once
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
   vkprobe::ui::PrepareProcess();
+  vkprobe::ui::QuietBrowserEngine();
   vkprobe::ui::Application app(argc, argv);
   const std::optional<vkprobe::Settings> settings = vkprobe::ui::StartupSettings();
   if (!settings) return EXIT_FAILURE;

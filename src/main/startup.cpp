@@ -1,7 +1,9 @@
 #include "main/startup.h"
 
 #include <unistd.h>
+#include <QLoggingCategory>
 #include <cstdlib>
+#include <iostream>
 
 #include "error.h"
 #include "login/Unit2.h"
@@ -15,6 +17,19 @@ void PrepareProcess() {
   GuardSecretMemory();
 }
 
+void QuietBrowserEngine() {
+  // The engine's graphics report; and the notes and warnings Qt and the engine print without a
+  // category, such as that the sandbox is off for root or, on a display without OpenGL, that
+  // no OpenGL context can be had: the browser then renders in software, and the program's
+  // own errors go to its windows.
+  QLoggingCategory::setFilterRules(
+      QStringLiteral("qt.webenginecontext=false\ndefault.info=false\ndefault.warning=false"));
+  // Chromium's FATAL only: its errors about GPU contexts it then does without are noise.
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+  }
+}
+
 std::optional<Settings> StartupSettings() {
   try {
     Settings settings = vkprobe::LoadSettings();
@@ -23,7 +38,13 @@ std::optional<Settings> StartupSettings() {
     EraseSecretVariable();
     return settings;
   } catch (const Error& error) {
-    ShowError(error);
+    if (vkprobe::AnySettingGiven()) {
+      ShowError(error);
+    } else {
+      // Started from the menu with nothing set up: the terminal, if any, hears it too.
+      std::cerr << kDemoHint << ".\n";
+      ShowError(Error(std::string(error.Message()) + ".\n" + kDemoHint));
+    }
     return std::nullopt;
   }
 }

@@ -19,6 +19,16 @@ namespace vkprobe::ui {
 // The process is made non-dumpable, for the secret it holds.
 void PrepareProcess();
 
+// The browser engine reports its graphics set-up and Chromium logs its own errors on standard
+// error; neither is for the user of a desktop program. Turned off here, before the engine
+// starts, unless the user gave Chromium flags of their own; the logging rules of
+// QT_LOGGING_RULES still win over these.
+void QuietBrowserEngine();
+
+// Added to the refused settings' message when none is given at all, and printed on standard
+// error: the way to a first try.
+inline constexpr char kDemoHint[] = "To try it offline, run vkprobe-demo";
+
 // The settings from the file and the environment (vkprobe::LoadSettings), with the secret's
 // variable then erased from the environment; when any is missing or malformed, the error box
 // shows the one message that lists them all, and the result is empty.

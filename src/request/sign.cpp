@@ -65,7 +65,8 @@ std::string DigestInputText(const Signature& signature) {
   std::string text;
   for (std::size_t i = 0; i < signature.parts.size(); ++i) {
     if (i > 0) text += " | ";
-    text += signature.parts[i];
+    // An empty part (the user id before a login) shows as such, not as a line opening " | ".
+    text += signature.parts[i].empty() ? "\"\"" : signature.parts[i];
   }
   return text;
 }

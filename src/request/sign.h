@@ -46,7 +46,7 @@ Signature SignCall(const std::string& session_id, const std::string& user_id,
                    const std::vector<std::string>& user_lines, const std::string& app_id,
                    const std::string& app_secret);
 
-// The parts on one line, joined by " | ".
+// The parts on one line, joined by " | ", an empty part shown as "".
 std::string DigestInputText(const Signature& signature);
 
 // MD5 of the text's bytes as 32 lower-case hexadecimal digits.

@@ -23,4 +23,9 @@ void EraseSecretVariable() {
   unsetenv(name);
 }
 
+bool AnySettingGiven() {
+  const settings::FoundSettings found = settings::ReadSettings(settings::SettingsFilePath());
+  return found.app_id || found.app_secret || found.site_root || found.api_endpoint;
+}
+
 }  // namespace vkprobe

@@ -15,14 +15,16 @@ struct Settings {
   std::string api_endpoint;  // "http://host[:port]/.../api.php"
 };
 
+// What a run uses the settings for: sending needs all four; a run that only signs
+// (vkprobe-call --dry-run) uses AppId and AppSecret, and the addresses are then neither needed
+// nor checked.
+enum class SettingsUse { kSend, kSignOnly };
+
 // The keys AppId, AppSecret, SiteRoot and ApiEndpoint, each replaced by VKPROBE_APP_ID,
 // VKPROBE_APP_SECRET, VKPROBE_SITE_ROOT or VKPROBE_API_ENDPOINT when that variable is set (even
 // to the empty text); AppId defaults to 270415. Throws vkprobe::Error naming every missing or
 // malformed setting at once, one per line, each with where to fix it; the message never
 // repeats a value, the secret least of all.
-// A run that only signs (vkprobe-call --dry-run) uses AppId and AppSecret alone, and the two
-// addresses are then neither needed nor checked.
-enum class SettingsUse { kSend, kSignOnly };
 Settings LoadSettings(SettingsUse use = SettingsUse::kSend);
 
 // Marks the process non-dumpable, for the secret it is about to hold: no core dump of it, and
@@ -34,5 +36,9 @@ void GuardSecretMemory();
 // first, so that no child process inherits the secret and the environment block keeps no copy
 // of it. Called once the settings are loaded, before any child process exists.
 void EraseSecretVariable();
+
+// Whether the file or the environment gives any of the four settings; when none is given the
+// program has not been set up on this machine yet.
+bool AnySettingGiven();
 
 }  // namespace vkprobe

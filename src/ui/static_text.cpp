@@ -1,5 +1,6 @@
 #include "ui/static_text.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
@@ -9,8 +10,10 @@
 
 namespace vkprobe::ui {
 
-StaticText::StaticText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+StaticText::StaticText(const QString& text, Sizing sizing, QWidget* parent)
+    : QLabel(text, parent), sizing_(sizing) {
   setTextFormat(Qt::PlainText);
+  if (sizing_ == Sizing::kToText) adjustSize();
 }
 
 QStringList StaticText::Lines() const {
@@ -26,6 +29,11 @@ QSize StaticText::sizeHint() const {
   return {static_cast<int>(std::ceil(width)), static_cast<int>(lines.size()) * kTextHeight};
 }
 
+void StaticText::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (sizing_ == Sizing::kToText && event->type() == QEvent::FontChange) adjustSize();
+}
+
 void StaticText::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
@@ -33,9 +41,27 @@ void StaticText::paintEvent(QPaintEvent*) {
   for (const QString& line : Lines()) {
     if (top >= height()) break;
     painter.drawText(QRect(0, top, width(), kTextHeight), Qt::AlignLeft | Qt::AlignTop,
-                     fontMetrics().elidedText(line, Qt::ElideRight, width()));
+                     CutLine(line, fontMetrics(), width()));
     top += kTextHeight;
   }
+}
+
+QString CutLine(const QString& line, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(line) <= width) return line;
+  static const QString kEllipsis = QStringLiteral("...");
+  // The advance of a start grows with its length, so the longest start that fits is found by
+  // halving the range of lengths.
+  qsizetype fits = 0;
+  qsizetype too_long = line.size();
+  while (too_long - fits > 1) {
+    const qsizetype middle = fits + (too_long - fits) / 2;
+    if (metrics.horizontalAdvance(line.left(middle) + kEllipsis) <= width) {
+      fits = middle;
+    } else {
+      too_long = middle;
+    }
+  }
+  return line.left(fits) + kEllipsis;
 }
 
 }  // namespace vkprobe::ui

@@ -7,7 +7,8 @@ environment a desktop session gives it. Then, with xdotool: presses "Логин 
 on the page (clicks the fields it sees on the screen, types, presses the button), adds the line
 method=getProfiles through the input dialog, presses "Послать запрос", closes the dialog with the
 sorted lines, and reads Memo1 through the clipboard (Ctrl+A, Ctrl+C, xclip). The answer must be
-the sandbox user's profile. On failure a screenshot of the whole screen is kept.
+the sandbox user's profile, and the program must have printed nothing on standard error from
+its start to then. On failure a screenshot of the whole screen is kept.
 
 usage: blackbox_test.py [--sandbox PATH] [--screenshot PATH] [PROGRAM]
 """
@@ -368,6 +369,7 @@ def main():
     processes = Processes()
     screen = None
     program_log = os.path.join(work, "vkprobe.log")
+    program_errors = os.path.join(work, "vkprobe.stderr")
     try:
         screen = start_display(processes, work)
         port, sandbox_log = start_sandbox(processes, args.sandbox, work, secret, password)
@@ -375,12 +377,15 @@ def main():
         os.mkdir(home)
         os.mkdir(runtime, 0o700)
         env = desktop_environment(screen, home, runtime, secret, f"http://127.0.0.1:{port}")
-        program = processes.start([os.path.abspath(args.program)], env, program_log, cwd=home)
+        program = processes.start([os.path.abspath(args.program)], env, program_log,
+                                  program_errors, cwd=home)
         drive(screen, program, sandbox_log, password)
+        if os.path.getsize(program_errors):
+            raise Failure("vkprobe printed on standard error during start-up, login and the call")
     except Failure as failure:
         where = screen.save_screenshot(os.path.abspath(args.screenshot)) if screen else None
         print(f"blackbox: FAILED: {failure}", file=sys.stderr)
-        for name in ("vkprobe.log", "sandbox.log"):
+        for name in ("vkprobe.stderr", "vkprobe.log", "sandbox.log"):
             path = os.path.join(work, name)
             if os.path.exists(path):
                 with open(path, encoding="utf-8", errors="replace") as file:

@@ -150,7 +150,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops",
        1,
        Eq(""),
-       Eq("HTTP/1.1 500 Internal Server Error.\n"),
+       Eq("HTTP/1.1 500 Internal Server Error.\nwhile posting to " + peer_.Url("/api.php") + "\n"),
        ::testing::_},
       {"--sid over VKPROBE_SID, user id from VKPROBE_UID",
        {"--sid", "s1", "method=a"},
@@ -257,7 +257,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
        1,
        StartsWith("curl --http1.0"),
-       Eq("HTTP/1.1 404 Not Found.\n"),
+       Eq("HTTP/1.1 404 Not Found.\nwhile posting to " + peer_.Url("/api.php") + "\n"),
        ::testing::_},
       {"--dry-run sends nothing",
        {"--dry-run", "--uid", "9", "method=getProfiles"},
@@ -268,6 +268,17 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        Eq("api_id=270415\nmethod=getProfiles\nsid=\nsig=" +
           Md5Hex(std::string("9api_id=270415method=getProfilessid=") + kSecret) +
           "\n\n9 | api_id=270415 | method=getProfiles | sid= | ••••••••••\n"),
+       Eq(""),
+       ::testing::_},
+      {"--dry-run needs no addresses, and an empty user id shows",
+       {"--dry-run", "method=getProfiles"},
+       {{"VKPROBE_SITE_ROOT", ""}, {"VKPROBE_API_ENDPOINT", ""}},
+       "",
+       std::nullopt,
+       0,
+       Eq("api_id=270415\nmethod=getProfiles\nsid=\nsig=" +
+          Md5Hex(std::string("api_id=270415method=getProfilessid=") + kSecret) +
+          "\n\n\"\" | api_id=270415 | method=getProfiles | sid= | ••••••••••\n"),
        Eq(""),
        ::testing::_},
       {"--help needs no settings",
@@ -349,7 +360,8 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        std::nullopt,
        1,
        Eq(""),
-       Eq("Socket Error # 10061\r\nConnection refused.\n"),
+       Eq("Socket Error # 10061\r\nConnection refused.\n"
+          "while posting to http://127.0.0.1:9/api.php\n"),
        ::testing::_},
   };
   for (const Row& row : rows) {
@@ -572,7 +584,9 @@ TEST_F(CallTest, TheHarFileHoldsEveryHopOfTheCall) {
   }();
   const test::ProcessResult refused = Call({"--har", har, "method=a"}, nobody);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "Socket Error # 10061\r\nConnection refused.\n");
+  EXPECT_EQ(refused.err,
+            "Socket Error # 10061\r\nConnection refused.\n"
+            "while posting to http://127.0.0.1:9/api.php\n");
   const Json entries = read_har()["log"]["entries"];
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0]["response"]["status"], 0);

@@ -1,10 +1,13 @@
 // The main window as the user meets it: its controls, its start state, and editing the
 // parameter list through the real input dialog with keystrokes.
 #include <gtest/gtest.h>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "forms.h"
@@ -15,6 +18,8 @@
 #include "ui/caption_room.h"
 #include "ui/message_dialog.h"
 #include "ui/qt_text.h"
+#include "ui/static_text.h"
+#include "ui/window_font.h"
 
 namespace vkprobe::ui::test {
 namespace {
@@ -84,13 +89,12 @@ TEST_F(MainWindowTest, ControlsAsLaidOut) {
     EXPECT_TRUE(row.widget->inherits(row.kind));
     EXPECT_EQ(Caption(row.widget), row.caption);
     EXPECT_EQ(row.widget->isVisible(), true);
-    if (row.widget == form_.Label1) {
-      // Sized to its text: the designed 39 pixels give or take the font's rounding.
+    if (row.widget != form_.Label2 && qobject_cast<QLabel*>(row.widget)) {
+      // Sized to its text: Wine's Tahoma draws these texts up to 3 pixels narrower than the
+      // Tahoma the layout was measured with.
       EXPECT_EQ(row.widget->pos(), row.geometry.topLeft());
       EXPECT_EQ(row.widget->height(), row.geometry.height());
-      EXPECT_NEAR(row.widget->width(), row.geometry.width(), 1);
-      EXPECT_GE(row.widget->width(),
-                QFontMetricsF(row.widget->font()).horizontalAdvance("user_id:"));
+      EXPECT_NEAR(row.widget->width(), row.geometry.width(), 3);
     } else {
       EXPECT_EQ(row.widget->geometry(), row.geometry);
     }
@@ -153,16 +157,68 @@ TEST_F(MainWindowTest, LabelRowsFollowEveryKindOfLineBreak) {
   EXPECT_NE(look(u"12345abcdef"_s), expected);
 }
 
-// The row shows as the longest start of the session id that fits with an ellipsis after it.
+// The answer box's context menu: Qt's entries in Russian, the window's font, the exchange last.
+TEST_F(MainWindowTest, AnswerBoxMenuSpeaksTheWindowsLanguage) {
+  form_.show();
+  const QPoint at(10, 10);
+  QContextMenuEvent menu_event(QContextMenuEvent::Mouse, at,
+                               form_.Memo1->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(form_.Memo1->viewport(), &menu_event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->font(), form_.font());
+  QStringList texts;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) texts << action->text().section(u'\t', 0, 0);  // no shortcut
+  }
+  EXPECT_EQ(texts.size(), 8) << texts.join(u'|').toStdString();
+  for (const QString& text : texts) {
+    EXPECT_FALSE(text.contains(QRegularExpression(u"[A-Za-z]"_s))) << text.toStdString();
+  }
+  EXPECT_EQ(texts.back(), u"Обмен с сервером"_s);
+  menu->close();
+}
+
+// Whatever the font, a label sized to its text shows every line whole; the fixed Label2 keeps
+// its size. DejaVu Sans is wider than Tahoma, so the labels must grow.
+TEST_F(MainWindowTest, SelfSizedLabelsGrowWithAWiderFont) {
+  QFont wider(u"DejaVu Sans"_s);
+  wider.setPixelSize(form_.font().pixelSize());
+  ASSERT_EQ(QFontInfo(wider).family(), u"DejaVu Sans"_s);
+  const QSize tahoma5 = form_.Label5->size();
+  form_.setFont(wider);
+  ASSERT_EQ(QFontInfo(form_.Label5->font()).family(), u"DejaVu Sans"_s);
+
+  for (vkprobe::ui::StaticText* label : {form_.Label1, form_.Label3, form_.Label4, form_.Label5}) {
+    SCOPED_TRACE(label->text().toStdString());
+    const QStringList lines = label->text().split(u'\r');
+    EXPECT_EQ(label->height(), vkprobe::ui::kTextHeight * lines.size());
+    for (const QString& line : lines) {
+      EXPECT_GE(label->width(), QFontMetricsF(label->font()).horizontalAdvance(line));
+      EXPECT_EQ(vkprobe::ui::CutLine(line, label->fontMetrics(), label->width()), line);
+    }
+  }
+  EXPECT_GT(form_.Label5->width(), tahoma5.width());
+  EXPECT_EQ(form_.Label2->size(), QSize(400, 26));
+}
+
+// The row shows as the longest start of the session id that fits with three full stops after
+// it; the stored text stays whole.
 TEST_F(MainWindowTest, AnOverlongRowEndsInAnEllipsisButTheTextStaysWhole) {
   const QString session = QString(60, u'a') + QString(60, u'b');
   form_.Label2->setText(u"\n"_s + session);
   EXPECT_EQ(form_.Label2->text(), u"\n"_s + session);
   const QImage overlong = form_.Label2->grab().toImage();
 
-  const QString shown = form_.Label2->fontMetrics().elidedText(session, Qt::ElideRight, 400);
-  ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
+  const QFontMetrics metrics = form_.Label2->fontMetrics();
+  QString shown;
+  for (qsizetype n = session.size(); n > 0 && shown.isEmpty(); --n) {
+    if (metrics.horizontalAdvance(session.left(n) + u"..."_s) <= 400)
+      shown = session.left(n) + u"..."_s;
+  }
+  ASSERT_FALSE(shown.isEmpty());
   ASSERT_LT(shown.size(), session.size());
+  EXPECT_EQ(vkprobe::ui::CutLine(session, metrics, 400), shown);
   form_.Label2->setText(u"\n"_s + shown);
   EXPECT_EQ(form_.Label2->grab().toImage(), overlong);
 }

@@ -2,7 +2,10 @@
 // program's, so its digests are pinned to values computed outside both (md5sum).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -233,8 +236,27 @@ TEST(SandboxOptions, RefusesASecretOrPasswordOnTheCommandLineWithoutRepeatingIt)
             "use the variable VKPROBE_SANDBOX_PASSWORD or --password-file FILE");
 }
 
+// A directory of the test's own, readable by its user alone, gone when the test ends: another
+// user's run on the same machine neither sees nor collides with its files.
+class PrivateDirectory {
+ public:
+  PrivateDirectory() {
+    std::string name = ::testing::TempDir() + "vkprobe-sandbox-test-XXXXXX";
+    if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp: cannot make " + name);
+    path_ = name;
+  }
+  ~PrivateDirectory() { std::filesystem::remove_all(path_); }
+  PrivateDirectory(const PrivateDirectory&) = delete;
+  PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 TEST(SandboxOptions, ReadsTheSecretAndPasswordFromFilesBeforeTheVariables) {
-  const std::string dir = ::testing::TempDir();
+  const PrivateDirectory private_dir;
+  const std::string& dir = private_dir.Path();
   const std::string secret_file = dir + "/sandbox-secret", password_file = dir + "/sandbox-pass";
   std::ofstream(secret_file) << "F1leS3cr3t\n";
   std::ofstream(password_file) << "file pw\r\n";

@@ -106,6 +106,31 @@ TEST(ErrorBoxTest, ANulIsShownAsASymbolAndTheTextGoesOn) {
                                   u"ends in a NUL\u2400"_s}));
 }
 
+// A first start with nothing set up: after the missing settings, the box and the terminal
+// both say how to try the program offline. One given setting is a set-up, and no hint.
+TEST(StartupTest, NoSettingsAtAllPointToTheDemo) {
+  QTemporaryDir config_home;
+  setenv("XDG_CONFIG_HOME", config_home.path().toLocal8Bit().constData(), 1);
+  for (const bool one_given : {false, true}) {
+    SCOPED_TRACE(one_given);
+    if (one_given) setenv("VKPROBE_SITE_ROOT", "http://127.0.0.1:1", 1);
+    QString text;
+    ModalScript script;
+    script.Then(AcceptMessageBox(&text));
+    ::testing::internal::CaptureStderr();
+    script.Run([] { EXPECT_FALSE(StartupSettings()); });
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    const QString hint = u"To try it offline, run vkprobe-demo."_s;
+    EXPECT_EQ(text.endsWith(u".\n"_s + hint), !one_given) << text.toStdString();
+    // The offscreen platform of the tests adds warnings of its own.
+    EXPECT_EQ(printed.find("To try it offline, run vkprobe-demo.\n") != std::string::npos,
+              !one_given)
+        << printed;
+  }
+  unsetenv("VKPROBE_SITE_ROOT");
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 // Start-up with a malformed secret and two addresses missing: one box lists all three
 // problems, each with where to fix it, without showing the value, and no settings come back,
 // so main() ends with a failure status.

@@ -1,4 +1,4 @@
-// The signature laid open: the parts in digest order, the secret masked, the sig as sent; and,
+// The signature's parts: in digest order, the secret masked, the sig as sent; and,
 // over random lines on the wire, the shown parts with the secret in its slot hash to the sig
 // that went out.
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(Signature, PartsInDigestOrderWithTheSigThatIsSent) {
        "",
        {},
        {"", "api_id=270415", "sid=", kMask},
-       " | api_id=270415 | sid= | ••••••••••"},
+       "\"\" | api_id=270415 | sid= | ••••••••••"},
       {"lines as sorted, duplicates and Cyrillic kept",
        "12345",
        {"uids=1", "q=Привет", "uids=1"},
