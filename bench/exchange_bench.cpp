@@ -148,8 +148,9 @@ void Settle(QApplication& app, int ms) {
 int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib, bool open) {
   QApplication app(argc, argv);
   Server server({"{\"response\":1}", vkprobe::bench::AnswerOfShape(shape, mib * kMiB)});
-  const vkprobe::Settings settings{"270415", "B3nchS3cr3t", server.Url(""), server.Url("/api.php")};
-  std::unique_ptr<TForm1> form = vkprobe::ui::CreateForms(settings);
+  const vkprobe::settings::Settings settings{"270415", "B3nchS3cr3t", server.Url(""),
+                                             server.Url("/api.php")};
+  std::unique_ptr<TForm1> form = vkprobe::app::CreateForms(settings);
   form->show();
   form->ListBox1->Add("method=getProfiles");
   vkprobe::exchange::ExchangeWindow& window = form->Exchange();

@@ -44,11 +44,11 @@ class PressAfterFirstPaint : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vkprobe::ui::PrepareProcess();
-  vkprobe::ui::Application app(argc, argv);
-  const std::optional<vkprobe::Settings> settings = vkprobe::ui::StartupSettings();
+  vkprobe::app::PrepareProcess();
+  vkprobe::app::Application app(argc, argv);
+  const std::optional<vkprobe::settings::Settings> settings = vkprobe::app::StartupSettings();
   if (!settings) return EXIT_FAILURE;
-  const std::unique_ptr<TForm1> form1 = vkprobe::ui::CreateForms(*settings);
+  const std::unique_ptr<TForm1> form1 = vkprobe::app::CreateForms(*settings);
   PressAfterFirstPaint press(form1.get());
   form1->show();
   return app.exec();

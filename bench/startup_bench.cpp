@@ -135,11 +135,11 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   return 0;
 #elif defined(STARTUP_BENCH_VKPROBE)
   // The steps of main(), with the window watched for its first paint.
-  vkprobe::ui::PrepareProcess();
-  vkprobe::ui::Application app(argc, argv);
-  const std::optional<vkprobe::Settings> settings = vkprobe::ui::StartupSettings();
+  vkprobe::app::PrepareProcess();
+  vkprobe::app::Application app(argc, argv);
+  const std::optional<vkprobe::settings::Settings> settings = vkprobe::app::StartupSettings();
   if (!settings) return EXIT_FAILURE;
-  const std::unique_ptr<TForm1> form1 = vkprobe::ui::CreateForms(*settings);
+  const std::unique_ptr<TForm1> form1 = vkprobe::app::CreateForms(*settings);
   FirstPaint watch(form1.get());
   form1->show();
   return app.exec();

@@ -74,7 +74,7 @@ std::string FromOptionOrEnvironment(const std::optional<std::string>& option,
   return value;
 }
 
-void PrintDryRun(const Settings& settings, const std::string& session_id,
+void PrintDryRun(const settings::Settings& settings, const std::string& session_id,
                  const std::string& user_id, const std::vector<std::string>& user_lines) {
   const request::Signature signature =
       request::SignCall(session_id, user_id, user_lines, settings.app_id, settings.app_secret);
@@ -101,9 +101,9 @@ std::string ReadCapturedBody(const std::string& path) {
 int CheckCapturedSig(const Options& options) {
   const std::string body = ReadCapturedBody(*options.check_sig);
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
-  GuardSecretMemory();
-  const Settings settings = LoadSettings(SettingsUse::kSignOnly);
-  EraseSecretVariable();
+  settings::GuardSecretMemory();
+  const settings::Settings settings = settings::LoadSettings(settings::SettingsUse::kSignOnly);
+  settings::EraseSecretVariable();
   const request::SigCheck check = request::CheckSig(body, user_id, settings.app_secret);
   if (check.matches) {
     std::cout << "sig matches\n";
@@ -127,9 +127,10 @@ int Run(const std::vector<std::string>& args) {
   const std::vector<std::string> user_lines = UserLines(options);
   const std::string session_id = FromOptionOrEnvironment(options.sid, "--sid", "VKPROBE_SID");
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
-  GuardSecretMemory();
-  const Settings settings = LoadSettings(options.dry_run ? SettingsUse::kSignOnly : SettingsUse::kSend);
-  EraseSecretVariable();
+  settings::GuardSecretMemory();
+  const settings::Settings settings = settings::LoadSettings(
+      options.dry_run ? settings::SettingsUse::kSignOnly : settings::SettingsUse::kSend);
+  settings::EraseSecretVariable();
   if (options.dry_run) {
     PrintDryRun(settings, session_id, user_id, user_lines);
     return kAnswered;

@@ -51,7 +51,7 @@ void NameControls(TForm1& form) {
 
 }  // namespace
 
-TForm1::TForm1(const vkprobe::Settings& settings)
+TForm1::TForm1(const vkprobe::settings::Settings& settings)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),

@@ -6,7 +6,7 @@
 // Form2->Navigate() with the login page address; start-up connects Form2's SessionCaptured to
 // LoginSessionCaptured, which stores FSessionId and, for an accepted session, shows it in
 // Label2 and runs ReadUserId. Errors thrown anywhere in these handlers reach the error box
-// through vkprobe::ui::Application::notify() (or the login window's browser callbacks).
+// through vkprobe::app::Application::notify() (or the login window's browser callbacks).
 #pragma once
 
 #include <QPlainTextEdit>
@@ -22,7 +22,7 @@
 
 class TForm1 : public QWidget {
  public:
-  explicit TForm1(const vkprobe::Settings& settings);
+  explicit TForm1(const vkprobe::settings::Settings& settings);
   ~TForm1() override;
 
   vkprobe::ui::StaticText* Label1;
@@ -74,7 +74,7 @@ class TForm1 : public QWidget {
   // The menu, the keys and the drop of the parameter sets.
   void ConnectParamSets();
 
-  const vkprobe::Settings settings_;
+  const vkprobe::settings::Settings settings_;
   std::string FSessionId;
   vkprobe::exchange::ExchangeWindow* exchange_window_ = nullptr;
 };

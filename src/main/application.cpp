@@ -8,12 +8,12 @@
 #include "ui/app_title.h"
 #include "ui/error_box.h"
 
-namespace vkprobe::ui {
+namespace vkprobe::app {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Qt's X11 window class and the desktop entry both follow these, before any window exists.
-  setApplicationName(ApplicationTitle());
-  setDesktopFileName(ApplicationTitle());
+  setApplicationName(ui::ApplicationTitle());
+  setDesktopFileName(ui::ApplicationTitle());
   // Qt's own texts, such as the entries of a text box's context menu, in the windows' language.
   auto* qt_texts = new QTranslator(this);
   if (qt_texts->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -26,9 +26,9 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws
-    ShowError(error);
+    ui::ShowError(error);
   }
   return true;
 }
 
-}  // namespace vkprobe::ui
+}  // namespace vkprobe::app

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-namespace vkprobe::ui {
+namespace vkprobe::app {
 
 class Application : public QApplication {
  public:
@@ -17,4 +17,4 @@ class Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-}  // namespace vkprobe::ui
+}  // namespace vkprobe::app

@@ -3,12 +3,12 @@
 #include "main/startup.h"
 
 int main(int argc, char** argv) {
-  vkprobe::ui::PrepareProcess();
-  vkprobe::ui::QuietBrowserEngine();
-  vkprobe::ui::Application app(argc, argv);
-  const std::optional<vkprobe::Settings> settings = vkprobe::ui::StartupSettings();
+  vkprobe::app::PrepareProcess();
+  vkprobe::app::QuietBrowserEngine();
+  vkprobe::app::Application app(argc, argv);
+  const std::optional<vkprobe::settings::Settings> settings = vkprobe::app::StartupSettings();
   if (!settings) return EXIT_FAILURE;
-  const std::unique_ptr<TForm1> form1 = vkprobe::ui::CreateForms(*settings);
+  const std::unique_ptr<TForm1> form1 = vkprobe::app::CreateForms(*settings);
   form1->show();
   return app.exec();
 }

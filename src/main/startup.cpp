@@ -9,12 +9,12 @@
 #include "login/Unit2.h"
 #include "ui/error_box.h"
 
-namespace vkprobe::ui {
+namespace vkprobe::app {
 
 void PrepareProcess() {
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
   // The secret stays in this process's memory for the whole run.
-  GuardSecretMemory();
+  settings::GuardSecretMemory();
 }
 
 void QuietBrowserEngine() {
@@ -30,26 +30,26 @@ void QuietBrowserEngine() {
   }
 }
 
-std::optional<Settings> StartupSettings() {
+std::optional<settings::Settings> StartupSettings() {
   try {
-    Settings settings = vkprobe::LoadSettings();
+    settings::Settings settings = vkprobe::settings::LoadSettings();
     // Before the login window's browser starts its child processes. When the settings are
     // refused the program ends without starting any.
-    EraseSecretVariable();
+    settings::EraseSecretVariable();
     return settings;
   } catch (const Error& error) {
-    if (vkprobe::AnySettingGiven()) {
-      ShowError(error);
+    if (vkprobe::settings::AnySettingGiven()) {
+      ui::ShowError(error);
     } else {
       // Started from the menu with nothing set up: the terminal, if any, hears it too.
       std::cerr << kDemoHint << ".\n";
-      ShowError(Error(std::string(error.Message()) + ".\n" + kDemoHint));
+      ui::ShowError(Error(std::string(error.Message()) + ".\n" + kDemoHint));
     }
     return std::nullopt;
   }
 }
 
-std::unique_ptr<TForm1> CreateForms(const Settings& settings) {
+std::unique_ptr<TForm1> CreateForms(const settings::Settings& settings) {
   auto form1 = std::make_unique<TForm1>(settings);
   Form1 = form1.get();
   Form2 = new TForm2();
@@ -65,4 +65,4 @@ std::unique_ptr<TForm1> CreateForms(const Settings& settings) {
   return form1;
 }
 
-}  // namespace vkprobe::ui
+}  // namespace vkprobe::app

@@ -9,7 +9,7 @@
 #include "main/Unit1.h"
 #include "settings/settings.h"
 
-namespace vkprobe::ui {
+namespace vkprobe::app {
 
 // Qt WebEngine, loaded later with the login window, needs Chromium's sandbox off when running
 // as root (it refuses to start otherwise). Shared OpenGL contexts are not asked for here:
@@ -29,13 +29,13 @@ void QuietBrowserEngine();
 // error: the way to a first try.
 inline constexpr char kDemoHint[] = "To try it offline, run vkprobe-demo";
 
-// The settings from the file and the environment (vkprobe::LoadSettings), with the secret's
-// variable then erased from the environment; when any is missing or malformed, the error box
-// shows the one message that lists them all, and the result is empty.
-std::optional<Settings> StartupSettings();
+// The settings from the file and the environment (vkprobe::settings::LoadSettings), with the
+// secret's variable then erased from the environment; when any is missing or malformed, the error
+// box shows the one message that lists them all, and the result is empty.
+std::optional<settings::Settings> StartupSettings();
 
 // Creates Form1 and the hidden Form2 and returns Form1. When Form1 goes, Form2 goes too, both
 // globals become null and UserId is emptied, as at the end of the program.
-std::unique_ptr<TForm1> CreateForms(const Settings& settings);
+std::unique_ptr<TForm1> CreateForms(const settings::Settings& settings);
 
-}  // namespace vkprobe::ui
+}  // namespace vkprobe::app

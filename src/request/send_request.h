@@ -25,7 +25,7 @@ std::string LinesDialogText(const std::vector<std::string>& sorted_lines);
 // before the post goes out. Leaves the connection open: the caller disconnects once the
 // answer is shown.
 std::string SendSignedRequest(
-    http::HttpClient& client, const Settings& settings, const std::string& session_id,
+    http::HttpClient& client, const settings::Settings& settings, const std::string& session_id,
     const std::string& user_id, const std::vector<std::string>& user_lines,
     const std::function<void(const std::string&)>& show_lines,
     const std::function<void(std::uint64_t call, const Signature&)>& signed_as = {});

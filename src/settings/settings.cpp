@@ -8,7 +8,7 @@
 #include "settings/settings_check.h"
 #include "settings/settings_file.h"
 
-namespace vkprobe {
+namespace vkprobe::settings {
 
 Settings LoadSettings(SettingsUse use) {
   const std::string path = settings::SettingsFilePath();
@@ -28,4 +28,4 @@ bool AnySettingGiven() {
   return found.app_id || found.app_secret || found.site_root || found.api_endpoint;
 }
 
-}  // namespace vkprobe
+}  // namespace vkprobe::settings

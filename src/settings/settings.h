@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace vkprobe {
+namespace vkprobe::settings {
 
 struct Settings {
   std::string app_id;        // decimal digits; the application's id on the service
@@ -41,4 +41,4 @@ void EraseSecretVariable();
 // program has not been set up on this machine yet.
 bool AnySettingGiven();
 
-}  // namespace vkprobe
+}  // namespace vkprobe::settings

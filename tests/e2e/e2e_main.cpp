@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   // Picks the display: the offscreen platform unless tests/e2e/on_display chose a server.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  vkprobe::ui::PrepareProcess();
-  vkprobe::ui::Application app(argc, argv);
+  vkprobe::app::PrepareProcess();
+  vkprobe::app::Application app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -137,7 +137,7 @@ TEST(LeakE2e, NeitherTheSecretNorTheSessionIdShowsAnywhere) {
   {
     OutputCapture capture;
     std::fputs(kCaptureCheck, stderr);
-    auto form1 = ui::CreateForms({kAppId, secret, relay.Url(), relay.Url() + "/api.php"});
+    auto form1 = app::CreateForms({kAppId, secret, relay.Url(), relay.Url() + "/api.php"});
     form1->show();
     UserId.clear();
     ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
@@ -221,7 +221,7 @@ TEST_P(LeakE2eRedirect, ToAnotherHostCarriesNoCookieOfTheFirst) {
       "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
       "Content-Length: " +
       std::to_string(answer.size()) + "\r\n\r\n" + answer);
-  auto form1 = ui::CreateForms({kAppId, kSecret, first.Url(""), first.Url("/api.php")});
+  auto form1 = app::CreateForms({kAppId, kSecret, first.Url(""), first.Url("/api.php")});
   form1->show();
   auto shown = std::make_shared<std::string>();
 
@@ -307,7 +307,7 @@ TEST(LeakE2e, TheSecretVariableIsErasedBeforeTheBrowserStarts) {
   setenv("VKPROBE_APP_SECRET", secret.c_str(), 1);
   setenv("VKPROBE_SITE_ROOT", site_root.c_str(), 1);
   setenv("VKPROBE_API_ENDPOINT", (site_root + "/api.php").c_str(), 1);
-  const std::optional<Settings> settings = ui::StartupSettings();
+  const std::optional<settings::Settings> settings = app::StartupSettings();
   unsetenv("VKPROBE_API_ENDPOINT");
   unsetenv("VKPROBE_SITE_ROOT");
   unsetenv("XDG_CONFIG_HOME");
@@ -316,7 +316,7 @@ TEST(LeakE2e, TheSecretVariableIsErasedBeforeTheBrowserStarts) {
   EXPECT_EQ(std::getenv("VKPROBE_APP_SECRET"), nullptr);
   EXPECT_EQ(FileText("/proc/self/environ").find(secret), std::string::npos);
 
-  auto form1 = ui::CreateForms(*settings);
+  auto form1 = app::CreateForms(*settings);
   form1->show();
   UserId.clear();
   ASSERT_NO_FATAL_FAILURE(LogIn(kPassword));
@@ -352,7 +352,7 @@ TEST(LeakE2eRedirectOfThePost, ToAnotherHostIsRefusedAndSendsNothingThere) {
     const std::string target = "http://localhost:" + std::to_string(second.Port()) + "/b.php";
     first.Script(std::string(status_line) + "\r\nLocation: " + target +
                  "\r\nContent-Length: 0\r\n\r\n");
-    auto form1 = ui::CreateForms({kAppId, kSecret, first.Url(""), first.Url("/api.php")});
+    auto form1 = app::CreateForms({kAppId, kSecret, first.Url(""), first.Url("/api.php")});
     form1->show();
     auto error = std::make_shared<std::string>();
     // The sorted lines first, then the error box.

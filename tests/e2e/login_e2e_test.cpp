@@ -23,7 +23,7 @@ class LoginE2e : public ::testing::Test {
   void Start(const QStringList& sandbox_switches = {}) {
     sandbox_ = std::make_unique<SandboxProcess>(sandbox_switches);
     const std::string site_root = sandbox_->SiteRoot().toStdString();
-    form1_ = ui::CreateForms({kAppId, kSecret, site_root, site_root + "/api.php"});
+    form1_ = app::CreateForms({kAppId, kSecret, site_root, site_root + "/api.php"});
     form1_->show();
   }
 

@@ -61,7 +61,7 @@ TEST(Signature, PartsInDigestOrderWithTheSigThatIsSent) {
 TEST(Signature, TheShownPartsHashToTheSigOnTheWire) {
   std::mt19937 random(20261222);
   test::ScriptedPeer peer;
-  const Settings settings{"270415", kTestSecret, peer.Url(""), peer.Url("/api.php")};
+  const settings::Settings settings{"270415", kTestSecret, peer.Url(""), peer.Url("/api.php")};
   http::HttpClient client;
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE(round);

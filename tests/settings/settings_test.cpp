@@ -40,7 +40,7 @@ std::string Problems(const FoundSettings& found) {
 }
 
 TEST(SettingsCheckTest, AValidSetPassesAndAppIdHasItsDefault) {
-  Settings settings = CheckSettings(Valid(), kPath);
+  settings::Settings settings = CheckSettings(Valid(), kPath);
   EXPECT_EQ(settings.app_secret, kSecret);
   EXPECT_EQ(settings.api_endpoint, "http://127.0.0.1:8080/method/api.php");
 
@@ -59,14 +59,14 @@ TEST(SettingsCheckTest, SigningAloneNeedsNoAddresses) {
   FoundSettings found = Valid();
   found.site_root.reset();
   found.api_endpoint = FoundValue{"https://api.vk.com/api.php"};
-  const Settings settings = CheckSettings(found, kPath, SettingsUse::kSignOnly);
+  const settings::Settings settings = CheckSettings(found, kPath, settings::SettingsUse::kSignOnly);
   EXPECT_EQ(settings.app_secret, kSecret);
   EXPECT_EQ(settings.site_root, "");
   EXPECT_EQ(settings.api_endpoint, "");
   EXPECT_THROW(CheckSettings(found, kPath), Error);
 
   found.app_secret = FoundValue{"short"};
-  EXPECT_THROW(CheckSettings(found, kPath, SettingsUse::kSignOnly), Error);
+  EXPECT_THROW(CheckSettings(found, kPath, settings::SettingsUse::kSignOnly), Error);
 }
 
 TEST(SettingsCheckTest, EachMalformedValueIsNamedWithWhereToFixIt) {
@@ -315,7 +315,7 @@ TEST_F(SettingsFileTest, LoadSettingsReadsTheConfigHomeAndThrowsTheCheck) {
   setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
   const std::string path = Write("AppSecret=T3stS3cr3t\nSiteRoot=http://127.0.0.1:8080\n");
   setenv("VKPROBE_API_ENDPOINT", "http://127.0.0.1:8080/api.php", 1);
-  const Settings settings = LoadSettings();
+  const settings::Settings settings = settings::LoadSettings();
   EXPECT_EQ(settings.app_id, "270415");
   EXPECT_EQ(settings.app_secret, kSecret);
   EXPECT_EQ(settings.site_root, "http://127.0.0.1:8080");
@@ -323,7 +323,7 @@ TEST_F(SettingsFileTest, LoadSettingsReadsTheConfigHomeAndThrowsTheCheck) {
 
   setenv("VKPROBE_APP_SECRET", "T3stS3cr3t!", 1);
   try {
-    LoadSettings();
+    settings::LoadSettings();
     ADD_FAILURE() << "a malformed secret was taken";
   } catch (const Error& error) {
     EXPECT_EQ(std::string(error.what()),
@@ -338,10 +338,10 @@ TEST_F(SettingsFileTest, LoadSettingsReadsTheConfigHomeAndThrowsTheCheck) {
 TEST_F(SettingsFileTest, TheSecretVariableIsErasedWithItsCharacters) {
   setenv("VKPROBE_APP_SECRET", kSecret, 1);
   const char* kept = std::getenv("VKPROBE_APP_SECRET");
-  EraseSecretVariable();
+  settings::EraseSecretVariable();
   EXPECT_EQ(std::getenv("VKPROBE_APP_SECRET"), nullptr);
   EXPECT_EQ(std::string(kept, sizeof kSecret - 1), std::string(sizeof kSecret - 1, '\0'));
-  EraseSecretVariable();  // nothing left to erase
+  settings::EraseSecretVariable();  // nothing left to erase
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 
 namespace vkprobe::ui::test {
 
-Forms::Forms(const Settings& settings) : form1_(CreateForms(settings)) {
+Forms::Forms(const settings::Settings& settings) : form1_(app::CreateForms(settings)) {
   form1_->show();
   form1_->activateWindow();
   if (!QTest::qWaitForWindowActive(form1_.get())) qWarning("the main window did not become active");
 }
 
-Settings OfflineSettings() {
+settings::Settings OfflineSettings() {
   return {"270415", "T3stS3cr3t", "http://127.0.0.1:9", "http://127.0.0.1:9/api.php"};
 }
 

@@ -24,7 +24,7 @@ namespace vkprobe::ui::test {
 // Form1 and Form2 for one test, shown main window, logged out.
 class Forms {
  public:
-  explicit Forms(const Settings& settings);
+  explicit Forms(const settings::Settings& settings);
   TForm1& Main() { return *form1_; }
 
  private:
@@ -32,7 +32,7 @@ class Forms {
 };
 
 // The made-up settings of tests that reach no server.
-Settings OfflineSettings();
+settings::Settings OfflineSettings();
 
 QLineEdit* Field(QWidget* dialog);
 QPushButton* Button(QWidget* dialog, const QString& text);

@@ -13,21 +13,21 @@ namespace {
 
 class ApplicationEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { app_ = std::make_unique<vkprobe::ui::Application>(argc_, argv_); }
+  void SetUp() override { app_ = std::make_unique<vkprobe::app::Application>(argc_, argv_); }
   void TearDown() override { app_.reset(); }
 
  private:
   int argc_ = 1;
   char name_[10] = "main_test";
   char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<vkprobe::ui::Application> app_;
+  std::unique_ptr<vkprobe::app::Application> app_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  vkprobe::ui::PrepareProcess();
+  vkprobe::app::PrepareProcess();
   ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
   return RUN_ALL_TESTS();
 }

@@ -118,7 +118,7 @@ TEST(StartupTest, NoSettingsAtAllPointToTheDemo) {
     ModalScript script;
     script.Then(AcceptMessageBox(&text));
     ::testing::internal::CaptureStderr();
-    script.Run([] { EXPECT_FALSE(StartupSettings()); });
+    script.Run([] { EXPECT_FALSE(app::StartupSettings()); });
     const std::string printed = ::testing::internal::GetCapturedStderr();
     const QString hint = u"To try it offline, run vkprobe-demo."_s;
     EXPECT_EQ(text.endsWith(u".\n"_s + hint), !one_given) << text.toStdString();
@@ -141,8 +141,8 @@ TEST(StartupTest, BadSettingsAreListedInOneErrorBox) {
   QString text;
   ModalScript script;
   script.Then(AcceptMessageBox(&text));
-  std::optional<Settings> settings;
-  script.Run([&] { settings = StartupSettings(); });
+  std::optional<settings::Settings> settings;
+  script.Run([&] { settings = app::StartupSettings(); });
   unsetenv("VKPROBE_APP_SECRET");
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_FALSE(settings);
