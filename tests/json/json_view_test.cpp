@@ -113,7 +113,7 @@ TEST(JsonView, SizeBoundAtItsLimitAndOnePast) {
   std::size_t letters = 1;
   const std::string indented_at = [&] {
     while (true) {
-      const std::string view = JsonView(answer(letters) + std::string(1 << 16, ' '));
+      std::string view = JsonView(answer(letters) + std::string(1 << 16, ' '));
       if (view.size() % kMaxGrowth == 0) return view;
       ++letters;
     }

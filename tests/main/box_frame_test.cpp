@@ -42,8 +42,9 @@ TEST(BoxFrameTest, WholeOnEverySideAndHighlightedWithTheFocus) {
   const QRgb highlight = form.palette().color(QPalette::Highlight).rgb();
   const std::pair<QWidget*, const char*> boxes[] = {{form.ListBox1, "ListBox1"},
                                                     {form.Memo1, "Memo1"}};
-  for (const auto& [focused, focused_name] : boxes) {
-    SCOPED_TRACE(std::string("focus in ") + focused_name);
+  for (const auto& entry : boxes) {
+    QWidget* const focused = entry.first;
+    SCOPED_TRACE(std::string("focus in ") + entry.second);
     focused->setFocus();
     QImage shot;
     // Until the focus has been painted; the checks below say what is wrong if it never is.

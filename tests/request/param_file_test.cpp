@@ -35,7 +35,7 @@ class ParamFileTest : public ::testing::Test {
   ~ParamFileTest() override { std::filesystem::remove_all(directory_); }
 
   std::string Write(const std::string& bytes) const {
-    const std::string path = (directory_ / "set.txt").string();
+    std::string path = (directory_ / "set.txt").string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
