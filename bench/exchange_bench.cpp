@@ -239,9 +239,11 @@ Result RunChild(const Case& c, bool open) {
 // peak.
 Result MedianOf(const Case& c, bool open) {
   std::vector<Result> runs;
+  runs.reserve(kRuns);
   for (int i = 0; i < kRuns; ++i) runs.push_back(RunChild(c, open));
   const auto median = [&](double Result::*field) {
     std::vector<double> values;
+    values.reserve(runs.size());
     for (const Result& r : runs) values.push_back(r.*field);
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
