@@ -144,7 +144,8 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   ASSERT_TRUE(peer_.Request(1).ends_with("&sig=" + sig));
   EXPECT_EQ(
       window.details->signature_text->toPlainText(),
-      u"sig = MD5 от частей подряд, без разделителей:\n\n"
+      u"sig = MD5 от частей подряд; « | » во входе MD5 ниже только отделяет части для чтения и "
+      u"в MD5 не входит:\n\n"
       u"user_id:\t1234567\n"
       u"строка 1:\tapi_id=270415\n"
       u"строка 2:\tmethod=getProfiles\n"
