@@ -78,9 +78,9 @@ std::vector<QStringList> SetCookieRows(const http::Hop& hop) {
     if (cookie.domain) row[kCookieDomain] = BytesAsText(*cookie.domain);
     if (cookie.path) row[kCookiePath] = BytesAsText(*cookie.path);
     if (cookie.expires) {
-      row[kCookieExpires] =
-          QDateTime::fromSecsSinceEpoch(cookie.expires->time_since_epoch().count(), QTimeZone::utc())
-              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+      row[kCookieExpires] = QDateTime::fromSecsSinceEpoch(
+                                cookie.expires->time_since_epoch().count(), QTimeZone::utc())
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
     }
     if (cookie.same_site) row[kCookieSameSite] = BytesAsText(*cookie.same_site);
     QStringList flags;

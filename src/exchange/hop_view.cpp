@@ -231,16 +231,15 @@ void HopView::ShowHeaders(const http::Hop& hop) {
   }
   answer_head_text->setPlainText(head);
   for (const http::AnswerBlock& block : hop.blocks) {
-    QTreeWidgetItem* status = AddRow(answer_headers->invisibleRootItem(),
-                                     {BytesAsText(block.status_line), QString()});
+    QTreeWidgetItem* status =
+        AddRow(answer_headers->invisibleRootItem(), {BytesAsText(block.status_line), QString()});
     status->setFirstColumnSpanned(true);
     for (const http::Header& header : block.headers) {
       AddRow(status, {BytesAsText(header.name), BytesAsText(header.value)});
     }
   }
   if (!hop.error.empty()) {
-    AddRow(answer_headers->invisibleRootItem(),
-           {QStringLiteral("Ошибка"), BytesAsText(hop.error)});
+    AddRow(answer_headers->invisibleRootItem(), {QStringLiteral("Ошибка"), BytesAsText(hop.error)});
   }
   answer_headers->expandAll();
   answer_headers->resizeColumnToContents(0);
@@ -253,9 +252,9 @@ void HopView::ShowCookies(const http::Hop& hop) {
   } groups[] = {{QStringLiteral("Отправлены с запросом"), SentCookieRows(hop)},
                 {QStringLiteral("Установлены ответом"), SetCookieRows(hop)}};
   for (const auto& group : groups) {
-    QTreeWidgetItem* title = AddRow(
-        cookies->invisibleRootItem(),
-        {group.title + (group.rows.empty() ? QStringLiteral(": нет") : QString())});
+    QTreeWidgetItem* title =
+        AddRow(cookies->invisibleRootItem(),
+               {group.title + (group.rows.empty() ? QStringLiteral(": нет") : QString())});
     title->setFirstColumnSpanned(true);
     for (const QStringList& row : group.rows) AddRow(title, row);
   }
@@ -268,8 +267,8 @@ void HopView::ShowBody() {
   std::string body =
       body_as_received->isChecked() ? ShownBytes(hop_->body) : BodyAsText(hop_->body);
   if (hop_->body_cut) {
-    body += "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) +
-            " байт]";
+    body +=
+        "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
   }
   ui::SetMemoText(*body_text, body);
   SearchAgain();

@@ -9,11 +9,10 @@ namespace vkprobe::exchange {
 
 void SaveBytes(const std::string& path, std::string_view bytes) {
   QSaveFile file(ui::ToQString(path));
-  const bool written =
-      file.open(QIODevice::WriteOnly) &&
-      file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-          static_cast<qint64>(bytes.size()) &&
-      file.commit();
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                           static_cast<qint64>(bytes.size()) &&
+                       file.commit();
   if (!written) {
     throw Error("cannot write the file " + path + ": " + ui::ToAnsi(file.errorString()));
   }
