@@ -286,9 +286,9 @@ QWidget* HopView::Searched() const {
 }
 
 void HopView::SearchAgain() {
-  // A stale body is searched once it is made.
-  if (body_stale_ && tabs->currentWidget() == body_page) return;
-  find->SetView(Searched());
+  // A stale body is searched once it is made; until then nothing is found.
+  const bool stale = body_stale_ && tabs->currentWidget() == body_page;
+  find->SetView(stale ? nullptr : Searched());
 }
 
 void HopView::CopyUrl() {
