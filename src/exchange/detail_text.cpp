@@ -30,6 +30,25 @@ QString Between(const std::optional<microseconds>& from, const std::optional<mic
   return Milliseconds(*to - *from);
 }
 
+QStringList SetCookieRow(const http::SetCookie& cookie) {
+  QStringList row(kCookieColumnCount);
+  row[kCookieName] = BytesAsText(cookie.name);
+  row[kCookieValue] = BytesAsText(cookie.value);
+  if (cookie.domain) row[kCookieDomain] = BytesAsText(*cookie.domain);
+  if (cookie.path) row[kCookiePath] = BytesAsText(*cookie.path);
+  if (cookie.expires) {
+    row[kCookieExpires] =
+        QDateTime::fromSecsSinceEpoch(cookie.expires->time_since_epoch().count(), QTimeZone::utc())
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+  }
+  if (cookie.same_site) row[kCookieSameSite] = BytesAsText(*cookie.same_site);
+  QStringList flags;
+  if (cookie.http_only) flags << QStringLiteral("HttpOnly");
+  if (cookie.secure) flags << QStringLiteral("Secure");
+  row[kCookieFlags] = flags.join(QStringLiteral(", "));
+  return row;
+}
+
 }  // namespace
 
 QString ExactText(std::string_view bytes) {
@@ -67,27 +86,15 @@ std::vector<QStringList> SentCookieRows(const http::Hop& hop) {
 
 std::vector<QStringList> SetCookieRows(const http::Hop& hop) {
   std::vector<QStringList> rows;
-  const http::AnswerBlock* answer = hop.Final();
-  if (!answer) return rows;
-  for (const http::Header& header : answer->headers) {
-    if (!http::EqualsIgnoreCase(header.name, "Set-Cookie")) continue;
-    const http::SetCookie cookie = http::ParseSetCookie(header.value);
-    QStringList row(kCookieColumnCount);
-    row[kCookieName] = BytesAsText(cookie.name);
-    row[kCookieValue] = BytesAsText(cookie.value);
-    if (cookie.domain) row[kCookieDomain] = BytesAsText(*cookie.domain);
-    if (cookie.path) row[kCookiePath] = BytesAsText(*cookie.path);
-    if (cookie.expires) {
-      row[kCookieExpires] = QDateTime::fromSecsSinceEpoch(
-                                cookie.expires->time_since_epoch().count(), QTimeZone::utc())
-                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+  // Every block's, as the client stores them.
+  for (const http::AnswerBlock& block : hop.blocks) {
+    for (const http::Header& header : block.headers) {
+      if (!http::EqualsIgnoreCase(header.name, "Set-Cookie") &&
+          !http::EqualsIgnoreCase(header.name, "Set-Cookie2")) {
+        continue;
+      }
+      rows.push_back(SetCookieRow(http::ParseSetCookie(header.value)));
     }
-    if (cookie.same_site) row[kCookieSameSite] = BytesAsText(*cookie.same_site);
-    QStringList flags;
-    if (cookie.http_only) flags << QStringLiteral("HttpOnly");
-    if (cookie.secure) flags << QStringLiteral("Secure");
-    row[kCookieFlags] = flags.join(QStringLiteral(", "));
-    rows.push_back(row);
   }
   return rows;
 }

@@ -32,7 +32,8 @@ enum CookieColumn {
 QStringList CookieColumnTitles();
 // The cookies of the request's Cookie lines, in order; only their names and values are known.
 std::vector<QStringList> SentCookieRows(const http::Hop& hop);
-// The cookies the final answer's Set-Cookie headers set, in order, with their attributes.
+// The cookies the answer's Set-Cookie and Set-Cookie2 headers set, interim blocks' too, in
+// order, with their attributes.
 std::vector<QStringList> SetCookieRows(const http::Hop& hop);
 
 // Connect, send, wait for the first byte, download and the whole, in milliseconds; a hop on a

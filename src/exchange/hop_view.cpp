@@ -104,7 +104,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   head_layout->addWidget(answer_head_text);
 
   // The answer box's kind of view, which keeps up with any text the body gives: it lays out
-  // only what it shows. Wrapped, so that a body of one long line can be read.
+  // only what it shows. Wrapped at first, so that a body of one long line can be read.
   body_text = ui::NewMemo(nullptr);
   body_text->setReadOnly(true);
   body_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -206,6 +206,7 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
   request_text->setPlainText(BytesAsText(hop->request));
   for (const QStringList& row : FormRows(*hop)) AddRow(form_fields->invisibleRootItem(), row);
   form_fields->setVisible(!hop->form_lines.empty());
+  form_fields->resizeColumnToContents(0);
   ShowHeaders(*hop);
   ShowCookies(*hop);
   // Made once the event loop runs again, never while the hop-ended listener of a running call
@@ -259,6 +260,7 @@ void HopView::ShowCookies(const http::Hop& hop) {
     for (const QStringList& row : group.rows) AddRow(title, row);
   }
   cookies->expandAll();
+  cookies->resizeColumnToContents(kCookieName);
 }
 
 void HopView::ShowBody() {

@@ -43,7 +43,7 @@ http::Hop PostHop() {
                          {"Content-Type", "application/x-www-form-urlencoded"}};
   hop.form_lines = {"method=getProfiles", "text=a%20b%26c", "name=%D0%9F%D0%B0%D0%B2%D0%B5%D0%BB",
                     "bare"};
-  hop.blocks = {{"HTTP/1.1 100 Continue", 100, "Continue", {}},
+  hop.blocks = {{"HTTP/1.1 100 Continue", 100, "Continue", {{"Set-Cookie2", "early=0"}}},
                 {"HTTP/1.1 200 OK",
                  200,
                  "OK",
@@ -100,7 +100,8 @@ TEST_F(HopViewTest, TablesOfFieldsHeadersAndCookies) {
   QTreeWidget& head = *view_->answer_headers;
   ASSERT_EQ(head.topLevelItemCount(), 2);
   EXPECT_EQ(head.topLevelItem(0)->text(0), u"HTTP/1.1 100 Continue"_s);
-  EXPECT_EQ(head.topLevelItem(0)->childCount(), 0);
+  ASSERT_EQ(head.topLevelItem(0)->childCount(), 1);
+  EXPECT_EQ(Texts(*head.topLevelItem(0)->child(0)), (QStringList{u"Set-Cookie2"_s, u"early=0"_s}));
   QTreeWidgetItem& final_block = *head.topLevelItem(1);
   EXPECT_EQ(final_block.text(0), u"HTTP/1.1 200 OK"_s);
   ASSERT_EQ(final_block.childCount(), 3);
@@ -110,7 +111,8 @@ TEST_F(HopViewTest, TablesOfFieldsHeadersAndCookies) {
   EXPECT_TRUE(view_->answer_head_text->isHidden());
   view_->answer_head_as_received->setChecked(true);
   EXPECT_TRUE(view_->answer_headers->isHidden());
-  EXPECT_TRUE(view_->answer_head_text->toPlainText().startsWith(u"HTTP/1.1 100 Continue\n\n"_s));
+  EXPECT_TRUE(view_->answer_head_text->toPlainText().startsWith(
+      u"HTTP/1.1 100 Continue\nSet-Cookie2: early=0\n\n"_s));
 
   // Sent, then set with their attributes.
   QTreeWidget& cookies = *view_->cookies;
@@ -122,11 +124,12 @@ TEST_F(HopViewTest, TablesOfFieldsHeadersAndCookies) {
   EXPECT_EQ(Texts(*sent.child(0)), (QStringList{u"remixsid"_s, u"abc"_s, {}, {}, {}, {}, {}}));
   EXPECT_EQ(Texts(*sent.child(1)), (QStringList{u"b"_s, u"2"_s, {}, {}, {}, {}, {}}));
   EXPECT_EQ(set.text(0), u"Установлены ответом"_s);
-  ASSERT_EQ(set.childCount(), 2);
-  EXPECT_EQ(Texts(*set.child(0)),
+  ASSERT_EQ(set.childCount(), 3);
+  EXPECT_EQ(Texts(*set.child(0)), (QStringList{u"early"_s, u"0"_s, {}, {}, {}, {}, {}}));
+  EXPECT_EQ(Texts(*set.child(1)),
             (QStringList{u"remixsid"_s, u"new"_s, u".vk.com"_s, u"/"_s,
                          u"2032-01-01 00:00:00 UTC"_s, u"Lax"_s, u"HttpOnly, Secure"_s}));
-  EXPECT_EQ(Texts(*set.child(1)), (QStringList{u"x"_s, u"1"_s, {}, {}, {}, {}, {}}));
+  EXPECT_EQ(Texts(*set.child(2)), (QStringList{u"x"_s, u"1"_s, {}, {}, {}, {}, {}}));
 
   // A GET: no form table, no cookies either way.
   http::Hop get;
@@ -229,6 +232,15 @@ TEST_F(HopViewTest, MnemonicsAndAccessibleNames) {
   }
   EXPECT_EQ(QAccessible::queryAccessibleInterface(view_->copy_curl)->text(QAccessible::Name),
             u"Копировать как curl"_s);
+  QAccessibleInterface* tab_bar = QAccessible::queryAccessibleInterface(view_->tabs->tabBar());
+  QStringList tab_names;
+  for (int i = 0; i < tab_bar->childCount(); ++i) {
+    if (tab_bar->child(i)->role() == QAccessible::PageTab) {
+      tab_names << tab_bar->child(i)->text(QAccessible::Name);
+    }
+  }
+  EXPECT_EQ(tab_names, (QStringList{u"Запрос"_s, u"Заголовки ответа"_s, u"Тело ответа"_s,
+                                    u"Cookies"_s, u"Подпись"_s}));
 }
 
 // Finds in the open tab, counts, goes round both ways, counts again in another tab; Esc in the
@@ -251,9 +263,9 @@ TEST_F(HopViewTest, FindCountsAndGoesRound) {
     QString count;
     QTreeWidgetItem* item;
   } steps[] = {
-      {Qt::Key_F3, Qt::NoModifier, u"2 из 2"_s, cookies.topLevelItem(1)->child(0)},
+      {Qt::Key_F3, Qt::NoModifier, u"2 из 2"_s, cookies.topLevelItem(1)->child(1)},
       {Qt::Key_F3, Qt::NoModifier, u"1 из 2"_s, cookies.topLevelItem(0)->child(0)},
-      {Qt::Key_F3, Qt::ShiftModifier, u"2 из 2"_s, cookies.topLevelItem(1)->child(0)},
+      {Qt::Key_F3, Qt::ShiftModifier, u"2 из 2"_s, cookies.topLevelItem(1)->child(1)},
       {Qt::Key_Return, Qt::NoModifier, u"1 из 2"_s, cookies.topLevelItem(0)->child(0)},
   };
   for (const auto& step : steps) {
