@@ -168,7 +168,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   connect(copy_body, &QPushButton::clicked, this, &HopView::CopyBody);
   connect(save_body, &QPushButton::clicked, this, &HopView::SaveBody);
   connect(copy_curl, &QPushButton::clicked, this, &HopView::CopyCurl);
-  const auto key = [this](QKeySequence sequence, void (FindBar::*act)()) {
+  const auto key = [this](const QKeySequence& sequence, void (FindBar::*act)()) {
     connect(new QShortcut(sequence, this), &QShortcut::activated, find, act);
   };
   key(QKeySequence::Find, &FindBar::Open);
