@@ -171,9 +171,10 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   const auto key = [this](const QKeySequence& sequence, void (FindBar::*act)()) {
     connect(new QShortcut(sequence, this), &QShortcut::activated, find, act);
   };
-  key(QKeySequence::Find, &FindBar::Open);
-  key(QKeySequence::FindNext, &FindBar::Next);
-  key(QKeySequence::FindPrevious, &FindBar::Previous);
+  // Named, not the platform's standard keys, whose first binding on some desktops is Ctrl+G.
+  key(Qt::CTRL | Qt::Key_F, &FindBar::Open);
+  key(Qt::Key_F3, &FindBar::Next);
+  key(Qt::SHIFT | Qt::Key_F3, &FindBar::Previous);
   Show(nullptr, nullptr);
 }
 
