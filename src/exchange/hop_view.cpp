@@ -54,6 +54,8 @@ QTreeWidget* Table(const QStringList& titles, const QString& name) {
   table->setHeaderLabels(titles);
   table->setUniformRowHeights(true);
   table->setSelectionBehavior(QAbstractItemView::SelectItems);
+  // Names are short and values long: the names' column fits them, whether shown or not yet.
+  table->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   table->setAccessibleName(name);
   return table;
 }
@@ -207,7 +209,6 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
   request_text->setPlainText(BytesAsText(hop->request));
   for (const QStringList& row : FormRows(*hop)) AddRow(form_fields->invisibleRootItem(), row);
   form_fields->setVisible(!hop->form_lines.empty());
-  form_fields->resizeColumnToContents(0);
   ShowHeaders(*hop);
   ShowCookies(*hop);
   // Made once the event loop runs again, never while the hop-ended listener of a running call
@@ -244,7 +245,6 @@ void HopView::ShowHeaders(const http::Hop& hop) {
     AddRow(answer_headers->invisibleRootItem(), {QStringLiteral("Ошибка"), BytesAsText(hop.error)});
   }
   answer_headers->expandAll();
-  answer_headers->resizeColumnToContents(0);
 }
 
 void HopView::ShowCookies(const http::Hop& hop) {
@@ -261,7 +261,6 @@ void HopView::ShowCookies(const http::Hop& hop) {
     for (const QStringList& row : group.rows) AddRow(title, row);
   }
   cookies->expandAll();
-  cookies->resizeColumnToContents(kCookieName);
 }
 
 void HopView::ShowBody() {
