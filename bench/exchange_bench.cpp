@@ -154,10 +154,10 @@ int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib,
   form->show();
   form->ListBox1->Add("method=getProfiles");
   vkprobe::exchange::ExchangeWindow& window = form->Exchange();
-  window.tabs->setCurrentWidget(window.body_page);
+  window.details->tabs->setCurrentWidget(window.details->body_page);
   if (open) window.Open();
   vkprobe::bench::Paints memo_paints(form->Memo1->viewport());
-  vkprobe::bench::Paints body_paints(window.body_text->viewport());
+  vkprobe::bench::Paints body_paints(window.details->body_text->viewport());
   // The dialog of sorted lines closes as soon as it is up.
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {

@@ -1,8 +1,5 @@
 #include "exchange/exchange_window.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
@@ -10,9 +7,6 @@
 #include <QVBoxLayout>
 
 #include "exchange/hop_text.h"
-#include "http/curl_command.h"
-#include "ui/memo.h"
-#include "ui/qt_text.h"
 #include "ui/taskbar.h"
 #include "ui/window_font.h"
 
@@ -22,26 +16,6 @@ namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 540;
-
-QString SignatureText(const request::Signature& signature) {
-  QString text = QStringLiteral("sig = MD5 от частей подряд, без разделителей:\n\n");
-  for (std::size_t i = 0; i < signature.parts.size(); ++i) {
-    QString label = QStringLiteral("строка %1").arg(i);
-    if (i == 0) label = QStringLiteral("user_id");
-    if (i == signature.SecretSlot()) label = QStringLiteral("секрет");
-    text += label + QStringLiteral(":\t") + BytesAsText(signature.parts[i]) + u'\n';
-  }
-  text += QStringLiteral("\nВход MD5:\t") + BytesAsText(request::DigestInputText(signature));
-  text += QStringLiteral("\nsig:\t") + BytesAsText(signature.sig) + u'\n';
-  return text;
-}
-
-QPlainTextEdit* BytesView() {
-  auto* view = new QPlainTextEdit;
-  view->setReadOnly(true);
-  view->setLineWrapMode(QPlainTextEdit::NoWrap);
-  return view;
-}
 
 }  // namespace
 
@@ -63,37 +37,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   hop_list->header()->setStretchLastSection(false);
   hop_list->header()->setSectionResizeMode(kUrl, QHeaderView::Stretch);
 
-  request_text = BytesView();
-  answer_head_text = BytesView();
-  // The answer box's kind of view, which keeps up with any text the body gives: it lays out
-  // only what it shows. Wrapped, so that a body of one long line can be read.
-  body_text = ui::NewMemo(nullptr);
-  body_text->setReadOnly(true);
-  body_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  signature_text = BytesView();
-  body_as_received = new QCheckBox(QStringLiteral("Как получено, без форматирования"));
-
-  body_page = new QWidget;
-  auto* body_layout = new QVBoxLayout(body_page);
-  body_layout->addWidget(body_as_received);
-  body_layout->addWidget(body_text);
-
-  tabs = new QTabWidget;
-  tabs->addTab(request_text, QStringLiteral("Запрос"));
-  tabs->addTab(answer_head_text, QStringLiteral("Заголовки ответа"));
-  tabs->addTab(body_page, QStringLiteral("Тело ответа"));
-  tabs->addTab(signature_text, QStringLiteral("Подпись"));
-
-  copy_curl = new QPushButton(QStringLiteral("Копировать как curl"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(copy_curl);
-
-  auto* details = new QWidget;
-  auto* details_layout = new QVBoxLayout(details);
-  details_layout->setContentsMargins(0, 0, 0, 0);
-  details_layout->addWidget(tabs);
-  details_layout->addLayout(buttons);
+  details = new HopView;
 
   auto* splitter = new QSplitter(Qt::Vertical);
   splitter->addWidget(hop_list);
@@ -105,13 +49,13 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
 
   connect(hop_list, &QTreeWidget::currentItemChanged, this, [this] {
     details_stale_ = true;
-    if (isVisible()) ShowSelected();
+    // Hidden, the view lets go of the hop it showed, which the journal may drop.
+    if (isVisible()) {
+      ShowSelected();
+    } else {
+      details->Show(nullptr, nullptr);
+    }
   });
-  connect(tabs, &QTabWidget::currentChanged, this, [this] {
-    if (body_stale_ && tabs->currentWidget() == body_page) ShowBody();
-  });
-  connect(body_as_received, &QCheckBox::toggled, this, &ExchangeWindow::ShowBody);
-  connect(copy_curl, &QPushButton::clicked, this, &ExchangeWindow::CopyCurl);
 
   for (const http::Hop& hop : journal_.Hops()) AddRow(hop);
   if (hop_list->topLevelItemCount() > 0) {
@@ -122,9 +66,8 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
 
 ExchangeWindow::~ExchangeWindow() {
   journal_.OnHopEnded(nullptr);
-  // The views emit while the base class deletes them, when nothing of this class is left.
+  // The list emits while the base class deletes it, when nothing of this class is left.
   hop_list->disconnect(this);
-  tabs->disconnect(this);
 }
 
 void ExchangeWindow::Open() {
@@ -175,52 +118,8 @@ const http::Hop* ExchangeWindow::Selected() const {
 void ExchangeWindow::ShowSelected() {
   details_stale_ = false;
   const http::Hop* hop = Selected();
-  copy_curl->setEnabled(hop && !http::WhyNoCurlCommand(*hop));
-  if (!hop) {
-    request_text->clear();
-    answer_head_text->clear();
-    body_text->clear();
-    signature_text->clear();
-    return;
-  }
-  request_text->setPlainText(BytesAsText(hop->request));
-  QString head = AnswerHeadText(*hop);
-  if (!hop->error.empty()) {
-    head += QStringLiteral("\nОшибка: ") + BytesAsText(hop->error);
-  }
-  answer_head_text->setPlainText(head);
-  // Made once the event loop runs again, never while the hop-ended listener of a running call
-  // holds it: by then the call is over and the answer box has its text.
-  body_stale_ = true;
-  if (tabs->currentWidget() == body_page) {
-    QTimer::singleShot(0, this, [this] {
-      if (body_stale_ && tabs->currentWidget() == body_page) ShowBody();
-    });
-  }
-  const auto signature = signatures_.find(hop->call);
-  if (signature == signatures_.end()) {
-    signature_text->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
-  } else {
-    signature_text->setPlainText(SignatureText(signature->second));
-  }
-}
-
-void ExchangeWindow::ShowBody() {
-  body_stale_ = false;
-  const http::Hop* hop = Selected();
-  if (!hop) return;
-  std::string body = body_as_received->isChecked() ? ShownBytes(hop->body) : BodyAsText(hop->body);
-  if (hop->body_cut) {
-    body += "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop->body.size()) +
-            " байт]";
-  }
-  ui::SetMemoText(*body_text, body);
-}
-
-void ExchangeWindow::CopyCurl() {
-  const http::Hop* hop = Selected();
-  if (!hop || http::WhyNoCurlCommand(*hop)) return;
-  QGuiApplication::clipboard()->setText(ui::ToQString(http::CurlCommand(*hop)));
+  const auto signature = hop ? signatures_.find(hop->call) : signatures_.end();
+  details->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
 }
 
 }  // namespace vkprobe::exchange

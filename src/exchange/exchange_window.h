@@ -6,15 +6,12 @@
 // newest. The main window creates it hidden and shows it on demand.
 #pragma once
 
-#include <QCheckBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <QWidget>
 #include <cstdint>
 #include <map>
 
+#include "exchange/hop_view.h"
 #include "http/journal.h"
 #include "request/sign.h"
 
@@ -36,14 +33,7 @@ class ExchangeWindow : public QWidget {
   void SignedCall(std::uint64_t call, request::Signature signature);
 
   QTreeWidget* hop_list;
-  QTabWidget* tabs;
-  QPlainTextEdit* request_text;
-  QPlainTextEdit* answer_head_text;
-  QWidget* body_page;
-  QCheckBox* body_as_received;
-  QPlainTextEdit* body_text;
-  QPlainTextEdit* signature_text;
-  QPushButton* copy_curl;
+  HopView* details;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -54,16 +44,12 @@ class ExchangeWindow : public QWidget {
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();
-  void ShowBody();
-  void CopyCurl();
 
   http::Journal& journal_;
   // By call serial, for the calls still in the journal and the one about to go out.
   std::map<std::uint64_t, request::Signature> signatures_;
-  // Filled in only when seen; the body's text only once the event loop runs again, so that no
-  // hop listener of a running call makes it.
+  // Filled in only when seen.
   bool details_stale_ = true;
-  bool body_stale_ = true;
 };
 
 }  // namespace vkprobe::exchange

@@ -126,25 +126,26 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
     EXPECT_EQ(item.text(exchange::kSize), QString::number(rows[i].size));
   }
   EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
-  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(2)));
-  EXPECT_EQ(window.answer_head_text->toPlainText(),
+  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(2)));
+  EXPECT_EQ(window.details->answer_head_text->toPlainText(),
             Shown(plain.substr(0, plain.find("\r\n\r\n") + 4)));
-  window.tabs->setCurrentWidget(window.body_page);
-  EXPECT_EQ(window.body_text->toPlainText(), u"not json \\xFF"_s);
+  window.details->tabs->setCurrentWidget(window.details->body_page);
+  EXPECT_EQ(window.details->body_text->toPlainText(), u"not json \\xFF"_s);
 
   // The first post: its JSON re-indented with its escapes as written, its signature laid
   // open.
   Select(1);
-  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(1)));
-  EXPECT_EQ(window.body_text->toPlainText(),
+  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(1)));
+  EXPECT_EQ(window.details->body_text->toPlainText(),
             u"{\n  \"response\": [\n    {\n      \"uid\": 1,\n"
             u"      \"first_name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\"\n    }\n  ]\n}\n"_s);
   const std::string sig =
       Md5Hex(std::string("1234567") + "api_id=270415method=getProfilessid=uids=1" + kSecret);
   ASSERT_TRUE(peer_.Request(1).ends_with("&sig=" + sig));
   EXPECT_EQ(
-      window.signature_text->toPlainText(),
-      u"sig = MD5 от частей подряд, без разделителей:\n\n"
+      window.details->signature_text->toPlainText(),
+      u"sig = MD5 от частей подряд; « | » во входе MD5 ниже только отделяет части для чтения и "
+      u"в MD5 не входит:\n\n"
       u"user_id:\t1234567\n"
       u"строка 1:\tapi_id=270415\n"
       u"строка 2:\tmethod=getProfiles\n"
@@ -154,19 +155,19 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
       u"Вход MD5:\t1234567 | api_id=270415 | method=getProfiles | sid= | uids=1 | ••••••••••\n"
       u"sig:\t"_s +
           QString::fromStdString(sig) + u"\n"_s);
-  window.body_as_received->setChecked(true);
-  EXPECT_EQ(window.body_text->toPlainText(),
+  window.details->body_as_received->setChecked(true);
+  EXPECT_EQ(window.details->body_text->toPlainText(),
             uR"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})"_s);
-  window.body_as_received->setChecked(false);
+  window.details->body_as_received->setChecked(false);
 
   // The page request has no signature.
   Select(0);
-  EXPECT_EQ(window.request_text->toPlainText(), Shown(peer_.Request(0)));
-  EXPECT_EQ(window.signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(0)));
+  EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
 
   // Copy as curl: with the stored session cookie, and the real curl sends the same bytes.
   Select(1);
-  QTest::mouseClick(window.copy_curl, Qt::LeftButton);
+  QTest::mouseClick(window.details->copy_curl, Qt::LeftButton);
   const QString command = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(command.contains(QString::fromStdString("remixsid=" + kSession)));
   peer_.Script(vkprobe::test::Reply(OkAnswer("ok")).Close());
@@ -209,13 +210,13 @@ TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
   exchange::ExchangeWindow& window = form_.Exchange();
   ASSERT_EQ(window.hop_list->topLevelItemCount(), 3);
   Select(0);
-  const QString signature = window.signature_text->toPlainText();
+  const QString signature = window.details->signature_text->toPlainText();
   EXPECT_TRUE(signature.startsWith(u"sig = MD5"_s)) << signature.toStdString();
   Select(1);
   EXPECT_EQ(window.hop_list->currentItem()->text(exchange::kMethod), u"GET"_s);
-  EXPECT_EQ(window.signature_text->toPlainText(), signature);
+  EXPECT_EQ(window.details->signature_text->toPlainText(), signature);
   Select(2);
-  EXPECT_EQ(window.signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+  EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
 }
 
 // A full journal drops its oldest hop as a new one ends; the rows stay those of the hops. A
@@ -240,16 +241,16 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   ASSERT_EQ(list.topLevelItemCount(), 200);
   EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/2"_s);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
-  EXPECT_EQ(window.request_text->toPlainText(), u"GET /201 HTTP/1.1\n\n"_s);
+  EXPECT_EQ(window.details->request_text->toPlainText(), u"GET /201 HTTP/1.1\n\n"_s);
   list.setCurrentItem(list.topLevelItem(0));
-  EXPECT_EQ(window.request_text->toPlainText(), u"GET /2 HTTP/1.1\n\n"_s);
-  EXPECT_TRUE(window.copy_curl->isEnabled());
+  EXPECT_EQ(window.details->request_text->toPlainText(), u"GET /2 HTTP/1.1\n\n"_s);
+  EXPECT_TRUE(window.details->copy_curl->isEnabled());
 
   http::Hop unsent = journal.Begin(journal.BeginCall(), "GET", "https://h/");
   unsent.error = "IOHandler value is not valid";
   journal.End(std::move(unsent));
   EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
-  EXPECT_FALSE(window.copy_curl->isEnabled());
+  EXPECT_FALSE(window.details->copy_curl->isEnabled());
 }
 
 // The hop-ended listener leaves the open body tab as it is; the body's text is made once the
@@ -258,13 +259,13 @@ TEST(ExchangeWindow, BodyIsMadeAfterTheListener) {
   http::Journal journal;
   exchange::ExchangeWindow window(journal);
   window.Open();
-  window.tabs->setCurrentWidget(window.body_page);
+  window.details->tabs->setCurrentWidget(window.details->body_page);
   http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://h/api.php");
   hop.body = R"({"b":1.10,"a":[]})";
   journal.End(std::move(hop));
-  EXPECT_EQ(window.body_text->toPlainText(), u""_s);
+  EXPECT_EQ(window.details->body_text->toPlainText(), u""_s);
   QCoreApplication::processEvents();
-  EXPECT_EQ(window.body_text->toPlainText(), u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
+  EXPECT_EQ(window.details->body_text->toPlainText(), u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
 }
 
 }  // namespace

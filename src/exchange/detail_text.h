@@ -1,0 +1,44 @@
+// What the hop view shows of one hop besides its bytes, as text: the form fields decoded, the
+// cookies sent and set with their attributes, the timing line, and bytes to hand out exactly.
+// All of it read from the hop record's fields, through the client's own decoders.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string_view>
+#include <vector>
+
+#include "http/journal.h"
+
+namespace vkprobe::exchange {
+
+// The bytes as text, exactly where they are UTF-8 (line breaks and control characters as
+// they are); each byte of an ill-formed part as "\xNN", as the views show it.
+QString ExactText(std::string_view bytes);
+
+// Name and value of each form line as sent, in order, decoded by the form decoder.
+std::vector<QStringList> FormRows(const http::Hop& hop);
+
+enum CookieColumn {
+  kCookieName,
+  kCookieValue,
+  kCookieDomain,
+  kCookiePath,
+  kCookieExpires,
+  kCookieSameSite,
+  kCookieFlags,
+  kCookieColumnCount
+};
+QStringList CookieColumnTitles();
+// The cookies of the request's Cookie lines, in order; only their names and values are known.
+std::vector<QStringList> SentCookieRows(const http::Hop& hop);
+// The cookies the answer's Set-Cookie and Set-Cookie2 headers set, interim blocks' too, in
+// order, with their attributes.
+std::vector<QStringList> SetCookieRows(const http::Hop& hop);
+
+// Connect, send, wait for the first byte, download and the whole, in milliseconds; a hop on a
+// connection kept from before says so in place of a connect time, and a step the hop never
+// reached reads "—".
+QString TimingText(const http::Hop& hop);
+
+}  // namespace vkprobe::exchange

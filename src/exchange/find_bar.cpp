@@ -1,0 +1,146 @@
+#include "exchange/find_bar.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace vkprobe::exchange {
+
+FindBar::FindBar(QWidget* parent) : QWidget(parent) {
+  text = new QLineEdit;
+  text->setAccessibleName(QStringLiteral("Искомый текст"));
+  auto* label = new QLabel(QStringLiteral("&Найти:"));
+  label->setBuddy(text);
+  count = new QLabel;
+  count->setAccessibleName(QStringLiteral("Найдено"));
+  next = new QPushButton(QStringLiteral("&Следующее"));
+  next->setToolTip(QStringLiteral("Следующее совпадение (F3)"));
+  previous = new QPushButton(QStringLiteral("Пре&дыдущее"));
+  previous->setToolTip(QStringLiteral("Предыдущее совпадение (Shift+F3)"));
+  close = new QPushButton(QStringLiteral("Закрыть по&иск"));
+  close->setToolTip(QStringLiteral("Закрыть поиск (Esc)"));
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(label);
+  layout->addWidget(text, 1);
+  layout->addWidget(count);
+  layout->addWidget(previous);
+  layout->addWidget(next);
+  layout->addWidget(close);
+
+  connect(text, &QLineEdit::textChanged, this, &FindBar::Search);
+  connect(text, &QLineEdit::returnPressed, this, [this] {
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+      Previous();
+    } else {
+      Next();
+    }
+  });
+  connect(next, &QPushButton::clicked, this, &FindBar::Next);
+  connect(previous, &QPushButton::clicked, this, &FindBar::Previous);
+  connect(close, &QPushButton::clicked, this, &FindBar::Close);
+  hide();
+}
+
+void FindBar::SetView(QWidget* view) {
+  view_ = view;
+  Search();
+}
+
+void FindBar::Open() {
+  const bool was_open = isVisible();
+  show();
+  text->setFocus(Qt::ShortcutFocusReason);
+  text->selectAll();
+  if (!was_open) Search();
+}
+
+void FindBar::Close() {
+  hide();
+  matches_.clear();
+  if (view_) view_->setFocus(Qt::OtherFocusReason);
+}
+
+void FindBar::Next() {
+  if (isHidden()) return Open();
+  if (!matches_.empty()) Go((current_ + 1) % matches_.size());
+}
+
+void FindBar::Previous() {
+  if (isHidden()) return Open();
+  if (!matches_.empty()) Go((current_ + matches_.size() - 1) % matches_.size());
+}
+
+bool FindBar::event(QEvent* event) {
+  // Taken here, Esc reaches keyPressEvent rather than a window shortcut on the same key.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    Close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void FindBar::Search() {
+  matches_.clear();
+  current_ = 0;
+  const QString needle = text->text();
+  if (isHidden() || needle.isEmpty() || !view_) {
+    count->clear();
+    return;
+  }
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(view_)) {
+    // The raw text has one character for each position of the document.
+    const QString raw = edit->document()->toRawText();
+    for (qsizetype at = raw.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
+         at = raw.indexOf(needle, at + needle.size(), Qt::CaseInsensitive)) {
+      matches_.push_back({static_cast<int>(at), nullptr});
+    }
+  } else if (auto* tree = qobject_cast<QTreeWidget*>(view_)) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      for (int column = 0; column < tree->columnCount(); ++column) {
+        if ((*it)->text(column).contains(needle, Qt::CaseInsensitive)) {
+          matches_.push_back({column, *it});
+        }
+      }
+    }
+  }
+  if (matches_.empty()) {
+    count->setText(QStringLiteral("Не найдено"));
+    return;
+  }
+  Go(0);
+}
+
+void FindBar::Go(std::size_t index) {
+  current_ = index;
+  const Match& match = matches_[index];
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(view_)) {
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(match.at);
+    cursor.setPosition(match.at + static_cast<int>(text->text().size()), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+  } else if (auto* tree = qobject_cast<QTreeWidget*>(view_)) {
+    tree->setCurrentItem(match.item, match.at);
+    tree->scrollToItem(match.item);
+  }
+  count->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(matches_.size()));
+}
+
+}  // namespace vkprobe::exchange

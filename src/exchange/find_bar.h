@@ -1,0 +1,57 @@
+// The find bar of the hop view: finds a text in one view at a time (a text view, or a tree's
+// cells), ignoring case, and counts the matches ("2 из 5"). Next and previous go round; the
+// match shown is the view's selection. Esc closes the bar whenever the focus is in it, before
+// any shortcut of the window sees the key.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidgetItem>
+#include <QWidget>
+#include <vector>
+
+namespace vkprobe::exchange {
+
+class FindBar : public QWidget {
+ public:
+  explicit FindBar(QWidget* parent = nullptr);
+
+  // The view to search, a QPlainTextEdit or a QTreeWidget, searched at once when the bar is
+  // open; also called when the view's text has changed.
+  void SetView(QWidget* view);
+
+  // Shows the bar with the focus in its text, all of it selected.
+  void Open();
+  // Hides it and gives the focus back to the view.
+  void Close();
+  // The next or previous match; open the bar first when it is closed.
+  void Next();
+  void Previous();
+
+  QLineEdit* text;
+  QLabel* count;
+  QPushButton* next;
+  QPushButton* previous;
+  QPushButton* close;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  struct Match {
+    int at;  // a text view's position, or a tree's column
+    QTreeWidgetItem* item;
+  };
+
+  void Search();
+  void Go(std::size_t index);
+
+  QPointer<QWidget> view_;
+  std::vector<Match> matches_;
+  std::size_t current_ = 0;
+};
+
+}  // namespace vkprobe::exchange
