@@ -1,20 +1,23 @@
-// The exchange window "Обмен с сервером": every hop the HTTP client put on the wire, newest
-// last, and for the selected hop the request as sent, the answer head, the answer body, the
-// signature of an API post laid open (the secret masked), and "copy as curl".
+// The exchange window "Обмен с сервером": every call the HTTP client made with the hops it put
+// on the wire, newest last, and for the selected hop the request as sent, the answer head, the
+// answer body, the signature of an API post laid open (the secret masked), and "copy as curl".
+// The journal can be cleared and saved as HAR, the session masked unless the user keeps it.
 //
-// It lists the hops already in the client's journal and follows it as hops end, moving to the
-// newest. The main window creates it hidden and shows it on demand.
+// It lists the calls already in the client's journal and follows it as hops end, moving to the
+// newest call while "follow newest" is on and the user has not chosen another row. The main
+// window creates it hidden and shows it on demand.
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QWidget>
 #include <cstdint>
 #include <map>
 
+#include "exchange/call_list.h"
 #include "http/journal.h"
 #include "request/sign.h"
 
@@ -35,7 +38,12 @@ class ExchangeWindow : public QWidget {
   // that call show it.
   void SignedCall(std::uint64_t call, request::Signature signature);
 
-  QTreeWidget* hop_list;
+  CallList* hop_list;
+  QComboBox* filter;
+  QCheckBox* follow_newest;
+  QPushButton* clear;
+  QPushButton* save_har;
+  QCheckBox* har_with_session;
   QTabWidget* tabs;
   QPlainTextEdit* request_text;
   QPlainTextEdit* answer_head_text;
@@ -49,8 +57,14 @@ class ExchangeWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void AddRow(const http::Hop& hop);
   void HopEnded(const http::Hop& hop);
+  void ShowNewest();
+  void Clear();
+  void SaveHar();
+  // The first size, within the screen's room for windows at whatever scale.
+  void FitToScreen();
+  // The detail tab `step` tabs on, round the end.
+  void SwitchTab(int step);
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();
@@ -64,6 +78,7 @@ class ExchangeWindow : public QWidget {
   // hop listener of a running call makes it.
   bool details_stale_ = true;
   bool body_stale_ = true;
+  bool fitted_ = false;
 };
 
 }  // namespace vkprobe::exchange
