@@ -43,7 +43,7 @@ HopSummary SummarizeHop(const http::Hop& hop) {
   HopSummary summary;
   const http::AnswerBlock* final_block = hop.Final();
   if (final_block) summary.status = final_block->status;
-  summary.failed = summary.status < 0 && !hop.error.empty();
+  summary.failed = !hop.error.empty() && summary.status < kOk;
   summary.api_error = ApiErrorOf(hop, summary.status);
   if (summary.failed || summary.api_error || summary.status >= 400) {
     summary.outcome = Outcome::kError;

@@ -26,7 +26,7 @@ enum class Outcome { kNone, kSuccess, kRedirect, kError };
 
 struct HopSummary {
   int status = -1;      // the final block's status; -1 when none came
-  bool failed = false;  // the hop ended with an error and no status to show for it
+  bool failed = false;  // the hop ended with an error before any final answer
   std::optional<ApiError> api_error;
   Outcome outcome = Outcome::kNone;
 };
