@@ -80,11 +80,11 @@ QColor StatusColour(Outcome outcome, const QPalette& palette) {
   const bool dark = palette.color(QPalette::Base).lightness() < kDarkBase;
   switch (outcome) {
     case Outcome::kSuccess:
-      return dark ? QColor(0x56, 0xd3, 0x64) : QColor(0x1a, 0x7f, 0x37);
+      return dark ? QColor(0x7e, 0xe7, 0x87) : QColor(0x11, 0x63, 0x29);
     case Outcome::kRedirect:
-      return dark ? QColor(0x79, 0xb8, 0xff) : QColor(0x05, 0x50, 0xae);
+      return dark ? QColor(0xa5, 0xd6, 0xff) : QColor(0x05, 0x50, 0xae);
     case Outcome::kError:
-      return dark ? QColor(0xff, 0x7b, 0x72) : QColor(0xcf, 0x22, 0x2e);
+      return dark ? QColor(0xff, 0xa1, 0x98) : QColor(0xb3, 0x1d, 0x28);
     case Outcome::kNone:
       break;
   }
