@@ -54,13 +54,9 @@ void SetStatus(QTreeWidgetItem& row, const HopSummary& summary, const QPalette& 
 }  // namespace
 
 QStringList ColumnTitles() {
-  return {QStringLiteral("Время"),
-          QStringLiteral("Метод"),
-          QStringLiteral("Адрес"),
-          QStringLiteral("Статус"),
-          QStringLiteral("Длительность, мс"),
-          QStringLiteral("Заголовки, байт"),
-          QStringLiteral("Тело, байт")};
+  return {QStringLiteral("Время"),  QStringLiteral("Метод"),     QStringLiteral("Адрес"),
+          QStringLiteral("Статус"), QStringLiteral("Длит., мс"), QStringLiteral("Заголовки, Б"),
+          QStringLiteral("Тело, Б")};
 }
 
 QString StatusText(const HopSummary& hop) {
@@ -125,8 +121,14 @@ CallList::CallList(const http::Journal& journal, SignatureOf signature_of)
   setHeaderLabels(ColumnTitles());
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  // As wide as their texts, so that every column has room in a window as narrow as a screen
+  // at scale 2 leaves; the address takes what is left.
   header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   header()->setSectionResizeMode(kUrl, QHeaderView::Stretch);
+  headerItem()->setToolTip(kDuration, QStringLiteral("Длительность, мс"));
+  headerItem()->setToolTip(kHeadSize, QStringLiteral("Размер заголовков ответа, байт"));
+  headerItem()->setToolTip(kBodySize, QStringLiteral("Размер тела ответа, байт"));
 }
 
 void CallList::AddHop(const http::Hop& hop) {
