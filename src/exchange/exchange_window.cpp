@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 
 #include "exchange/hop_text.h"
@@ -255,6 +256,26 @@ void ExchangeWindow::FitToScreen() {
   resize(size);
   move(room.x() + (room.width() - size.width()) / 2,
        room.y() + (room.height() - size.height()) / 2);
+}
+
+void ExchangeWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // The window manager's frame shows as a move of the window inside it.
+  if (fitted_ && !framed_ && frameGeometry().size() != size()) {
+    framed_ = true;
+    KeepFrameOnScreen();
+  }
+}
+
+void ExchangeWindow::KeepFrameOnScreen() {
+  const QRect room = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  if (room.contains(frame)) return;
+  const QSize fitting = frame.size().boundedTo(room.size());
+  resize(size() - (frame.size() - fitting));
+  // The frame's top left corner, where it keeps the whole frame inside.
+  move(std::clamp(frame.x(), room.x(), room.x() + room.width() - fitting.width()),
+       std::clamp(frame.y(), room.y(), room.y() + room.height() - fitting.height()));
 }
 
 void ExchangeWindow::SwitchTab(int step) {

@@ -55,6 +55,7 @@ class ExchangeWindow : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void HopEnded(const http::Hop& hop);
@@ -63,6 +64,8 @@ class ExchangeWindow : public QWidget {
   void SaveHar();
   // The first size, within the screen's room for windows at whatever scale.
   void FitToScreen();
+  // Once the window manager has framed the window: the frame too within the screen's room.
+  void KeepFrameOnScreen();
   // The detail tab `step` tabs on, round the end.
   void SwitchTab(int step);
   // The journal's hop behind the current row, or null when there is none.
@@ -79,6 +82,7 @@ class ExchangeWindow : public QWidget {
   bool details_stale_ = true;
   bool body_stale_ = true;
   bool fitted_ = false;
+  bool framed_ = false;
 };
 
 }  // namespace vkprobe::exchange

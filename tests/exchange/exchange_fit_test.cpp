@@ -18,7 +18,8 @@ TEST(ExchangeFitTest, FirstSizeWithinTheScreen) {
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QRect room = window.screen()->availableGeometry();
-  EXPECT_TRUE(room.contains(window.frameGeometry()))
+  // A window manager frames the window after it is shown; the window then fits itself in.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return room.contains(window.frameGeometry()); }))
       << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " in "
       << room.width() << "x" << room.height();
   for (QWidget* control : window.findChildren<QWidget*>()) {
@@ -29,9 +30,9 @@ TEST(ExchangeFitTest, FirstSizeWithinTheScreen) {
   }
   // The list's last column too.
   const QHeaderView& header = *window.hop_list->header();
-  EXPECT_LE(header.sectionViewportPosition(exchange::kBodySize) +
-                header.sectionSize(exchange::kBodySize),
-            window.hop_list->viewport()->width());
+  EXPECT_LE(
+      header.sectionViewportPosition(exchange::kBodySize) + header.sectionSize(exchange::kBodySize),
+      window.hop_list->viewport()->width());
 }
 
 }  // namespace
