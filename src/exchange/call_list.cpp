@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLocale>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "exchange/hop_text.h"
@@ -17,6 +18,21 @@ constexpr int kHopRole = Qt::UserRole;
 constexpr int kCallRole = Qt::UserRole + 1;
 constexpr int kApiRole = Qt::UserRole + 2;       // call rows
 constexpr int kRedirectRole = Qt::UserRole + 3;  // hop rows
+
+// An address cut short keeps its host and its path's end.
+class MiddleElided : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideMiddle;
+  }
+};
+
+// What the status column has room for.
+constexpr char16_t kStatusRoom[] = u"200, ошибка API 100: …";
 
 // The base colour's lightness below which a palette counts as dark.
 constexpr int kDarkBase = 128;
@@ -45,6 +61,12 @@ void AlignNumbers(QTreeWidgetItem& row) {
   for (const int column : {kStatus, kDuration, kHeadSize, kBodySize}) {
     row.setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   }
+}
+
+// The status whole, and the message the hop failed with.
+QString StatusTip(const QString& status, const http::Hop& hop) {
+  if (hop.error.empty()) return status;
+  return status + u'\n' + BytesAsText(hop.error);
 }
 
 void SetStatus(QTreeWidgetItem& row, const HopSummary& summary, const QPalette& palette) {
@@ -126,6 +148,12 @@ CallList::CallList(const http::Journal& journal, SignatureOf signature_of)
   header()->setStretchLastSection(false);
   header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   header()->setSectionResizeMode(kUrl, QHeaderView::Stretch);
+  // The status has room for a code and the start of an API error, which its tip holds whole,
+  // so that a long error message leaves the address its room.
+  header()->setSectionResizeMode(kStatus, QHeaderView::Interactive);
+  header()->resizeSection(kStatus,
+                          fontMetrics().horizontalAdvance(QString::fromUtf16(kStatusRoom)));
+  setItemDelegateForColumn(kUrl, new MiddleElided(this));
   headerItem()->setToolTip(kDuration, QStringLiteral("Длительность, мс"));
   headerItem()->setToolTip(kHeadSize, QStringLiteral("Размер заголовков ответа, байт"));
   headerItem()->setToolTip(kBodySize, QStringLiteral("Размер тела ответа, байт"));
@@ -146,7 +174,7 @@ void CallList::AddHop(const http::Hop& hop) {
   hop_row->setData(0, kRedirectRole, summary.outcome == Outcome::kRedirect);
   AlignNumbers(*hop_row);
   SetStatus(*hop_row, summary, palette());
-  if (!hop.error.empty()) hop_row->setToolTip(kStatus, BytesAsText(hop.error));
+  hop_row->setToolTip(kStatus, StatusTip(hop_row->text(kStatus), hop));
   call_row->addChild(hop_row);
   Renew(*call_row);
   // A chain shows its hops; a call of one hop needs no opening.
@@ -211,7 +239,7 @@ void CallList::Renew(QTreeWidgetItem& call_row) {
     call_row.setText(column, texts[column]);
   }
   AlignNumbers(call_row);
-  call_row.setToolTip(kStatus, BytesAsText(hops.back()->error));
+  call_row.setToolTip(kStatus, StatusTip(texts[kStatus], *hops.back()));
   call_row.setData(0, kHopRole, QVariant::fromValue(hops.back()->serial));
   call_row.setData(0, kApiRole, summary.api);
   SetStatus(call_row, summary.last, palette());
