@@ -9,11 +9,11 @@
 #include <optional>
 
 #include "call/answer_json.h"
-#include "call/har_file.h"
 #include "call/options.h"
 #include "call/verbose_text.h"
 #include "error.h"
 #include "http/curl_command.h"
+#include "http/har_file.h"
 #include "http/http_client.h"
 #include "json/json_view.h"
 #include "request/param_file.h"
@@ -156,7 +156,7 @@ int Run(const std::vector<std::string>& args) {
   // The HAR holds every hop that went out, also when the call failed.
   auto write_har = [&] {
     if (!options.har_file) return;
-    WriteHarFile(*options.har_file, client.Journal().Hops(), options.har_mask);
+    http::WriteHarFile(*options.har_file, client.Journal().Hops(), options.har_mask);
   };
   std::string answer;
   try {

@@ -1,14 +1,22 @@
 #include "exchange/exchange_window.h"
 
-#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <initializer_list>
 
 #include "exchange/hop_text.h"
+#include "http/har_file.h"
+#include "request/session_mask.h"
+#include "ui/file_dialog.h"
+#include "ui/qt_text.h"
 #include "ui/taskbar.h"
-#include "ui/window_font.h"
 
 namespace vkprobe::exchange {
 
@@ -16,6 +24,13 @@ namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 540;
+
+// A shortcut anywhere in `window`, for each of `keys`.
+QShortcut* WindowShortcut(QWidget* window, std::initializer_list<QKeySequence> keys) {
+  auto* shortcut = new QShortcut(window);
+  shortcut->setKeys(keys);
+  return shortcut;
+}
 
 }  // namespace
 
@@ -25,17 +40,30 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
       journal_(journal) {
   setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("Обмен с сервером"));
-  setFont(ui::WindowFont());
+  // The system font, unlike the main and login windows, whose layout is fixed to theirs.
   resize(kWidth, kHeight);
 
-  hop_list = new QTreeWidget;
-  hop_list->setColumnCount(kColumnCount);
-  hop_list->setHeaderLabels(ColumnTitles());
-  hop_list->setRootIsDecorated(false);
-  hop_list->setUniformRowHeights(true);
-  hop_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  hop_list->header()->setStretchLastSection(false);
-  hop_list->header()->setSectionResizeMode(kUrl, QHeaderView::Stretch);
+  hop_list = new CallList(journal_, [this](std::uint64_t call) -> const request::Signature* {
+    const auto signature = signatures_.find(call);
+    return signature == signatures_.end() ? nullptr : &signature->second;
+  });
+  hop_list->setAccessibleName(QStringLiteral("Список вызовов и их запросов"));
+  filter = new QComboBox;
+  // In the order of CallList::Filter.
+  filter->addItems({QStringLiteral("Все"), QStringLiteral("Только вызовы API"),
+                    QStringLiteral("Без перенаправлений")});
+  filter->setAccessibleName(QStringLiteral("Фильтр списка вызовов"));
+  auto* filter_label = new QLabel(QStringLiteral("&Фильтр:"));
+  filter_label->setBuddy(filter);
+  follow_newest = new QCheckBox(QStringLiteral("Следить за новы&ми"));
+  follow_newest->setChecked(true);
+  follow_newest->setAccessibleName(QStringLiteral("Следить за новыми вызовами"));
+  clear = new QPushButton(QStringLiteral("&Очистить"));
+  clear->setAccessibleName(QStringLiteral("Очистить журнал обмена"));
+  save_har = new QPushButton(QStringLiteral("Сохранить как &HAR…"));
+  save_har->setAccessibleName(QStringLiteral("Сохранить журнал обмена как HAR"));
+  har_with_session = new QCheckBox(QStringLiteral("вк&лючая сессию"));
+  har_with_session->setAccessibleName(QStringLiteral("Сохранять в HAR сессию открытой"));
 
   details = new HopView;
 
@@ -43,9 +71,23 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   splitter->addWidget(hop_list);
   splitter->addWidget(details);
   splitter->setStretchFactor(1, 2);
+  auto* list_controls = new QHBoxLayout;
+  list_controls->addWidget(filter_label);
+  list_controls->addWidget(filter);
+  list_controls->addWidget(follow_newest);
+  list_controls->addStretch();
+  list_controls->addWidget(clear);
+  auto* export_controls = new QHBoxLayout;
+  export_controls->addStretch();
+  export_controls->addWidget(har_with_session);
+  export_controls->addWidget(save_har);
+  auto* list_label = new QLabel(QStringLiteral("Запросы к серверу и ответы, последний &внизу:"));
+  list_label->setBuddy(hop_list);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Запросы к серверу и ответы, последний внизу:")));
+  layout->addLayout(list_controls);
+  layout->addWidget(list_label);
   layout->addWidget(splitter);
+  layout->addLayout(export_controls);
 
   connect(hop_list, &QTreeWidget::currentItemChanged, this, [this] {
     details_stale_ = true;
@@ -56,11 +98,26 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
       details->Show(nullptr, nullptr);
     }
   });
+  connect(filter, &QComboBox::currentIndexChanged, this,
+          [this](int index) { hop_list->SetFilter(static_cast<CallList::Filter>(index)); });
+  connect(follow_newest, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) ShowNewest();
+  });
+  connect(clear, &QPushButton::clicked, this, &ExchangeWindow::Clear);
+  connect(save_har, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
 
-  for (const http::Hop& hop : journal_.Hops()) AddRow(hop);
-  if (hop_list->topLevelItemCount() > 0) {
-    hop_list->setCurrentItem(hop_list->topLevelItem(hop_list->topLevelItemCount() - 1));
-  }
+  connect(WindowShortcut(this, {Qt::Key_Escape, Qt::CTRL | Qt::Key_W}), &QShortcut::activated, this,
+          &QWidget::close);
+  connect(WindowShortcut(this, {Qt::CTRL | Qt::Key_Tab}), &QShortcut::activated, this,
+          [this] { SwitchTab(1); });
+  connect(WindowShortcut(
+              this, {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab}),
+          &QShortcut::activated, this, [this] { SwitchTab(-1); });
+  connect(WindowShortcut(this, {Qt::CTRL | Qt::SHIFT | Qt::Key_C}), &QShortcut::activated,
+          details->copy_curl, &QPushButton::click);
+
+  for (const http::Hop& hop : journal_.Hops()) hop_list->AddHop(hop);
+  ShowNewest();
   journal_.OnHopEnded([this](const http::Hop& hop) { HopEnded(hop); });
 }
 
@@ -71,6 +128,7 @@ ExchangeWindow::~ExchangeWindow() {
 }
 
 void ExchangeWindow::Open() {
+  if (!fitted_) FitToScreen();
   show();
   raise();
   activateWindow();
@@ -87,32 +145,91 @@ void ExchangeWindow::showEvent(QShowEvent* event) {
   if (details_stale_) ShowSelected();
 }
 
-void ExchangeWindow::AddRow(const http::Hop& hop) {
-  auto* item = new QTreeWidgetItem(RowOf(hop));
-  for (const int column : {kStatus, kDuration, kSize}) {
-    item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-  }
-  if (!hop.error.empty()) item->setToolTip(kStatus, BytesAsText(hop.error));
-  hop_list->addTopLevelItem(item);
-}
-
 void ExchangeWindow::HopEnded(const http::Hop& hop) {
   std::erase_if(signatures_,
                 [&](const auto& entry) { return entry.first < journal_.Hops().front().call; });
-  // The journal has dropped its oldest hop when it was full; the rows follow it.
-  if (hop_list->topLevelItemCount() == static_cast<int>(http::Journal::kMaxHops)) {
-    delete hop_list->takeTopLevelItem(0);
+  QTreeWidgetItem* current = hop_list->currentItem();
+  const bool follow = follow_newest->isChecked() && (!current || current == hop_list->NewestCall());
+  const http::Hop* shown = Selected();
+  const std::uint64_t shown_serial = shown ? shown->serial : 0;
+  hop_list->AddHop(hop);
+  if (follow) {
+    ShowNewest();
+  } else if (current == hop_list->currentItem()) {
+    // A call's row shows its last hop, which may now be another.
+    shown = Selected();
+    if ((shown ? shown->serial : 0) != shown_serial) {
+      details_stale_ = true;
+      if (isVisible()) ShowSelected();
+    }
   }
-  AddRow(hop);
-  QTreeWidgetItem* newest = hop_list->topLevelItem(hop_list->topLevelItemCount() - 1);
-  hop_list->setCurrentItem(newest);
+}
+
+void ExchangeWindow::ShowNewest() {
+  QTreeWidgetItem* newest = hop_list->NewestCall();
+  if (!newest || newest->isHidden()) return;
+  if (hop_list->currentItem() == newest) {
+    details_stale_ = true;
+    if (isVisible()) ShowSelected();
+  } else {
+    hop_list->setCurrentItem(newest);
+  }
   hop_list->scrollToItem(newest);
 }
 
+void ExchangeWindow::Clear() {
+  journal_.Clear();
+  signatures_.clear();
+  hop_list->clear();
+  details_stale_ = true;
+  if (isVisible()) ShowSelected();
+}
+
+void ExchangeWindow::SaveHar() {
+  const std::optional<std::string> path =
+      ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"));
+  if (!path) return;
+  http::WriteHarFile(
+      *path, journal_.Hops(),
+      har_with_session->isChecked() ? std::nullopt : std::optional(request::kSessionMask));
+}
+
+void ExchangeWindow::FitToScreen() {
+  fitted_ = true;
+  const QRect room = screen()->availableGeometry();
+  const QSize size = QSize(kWidth, kHeight).boundedTo(room.size());
+  resize(size);
+  move(room.x() + (room.width() - size.width()) / 2,
+       room.y() + (room.height() - size.height()) / 2);
+}
+
+void ExchangeWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // The window manager's frame shows as a move of the window inside it.
+  if (fitted_ && !framed_ && frameGeometry().size() != size()) {
+    framed_ = true;
+    KeepFrameOnScreen();
+  }
+}
+
+void ExchangeWindow::KeepFrameOnScreen() {
+  const QRect room = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  if (room.contains(frame)) return;
+  const QSize fitting = frame.size().boundedTo(room.size());
+  resize(size() - (frame.size() - fitting));
+  // The frame's top left corner, where it keeps the whole frame inside.
+  move(std::clamp(frame.x(), room.x(), room.x() + room.width() - fitting.width()),
+       std::clamp(frame.y(), room.y(), room.y() + room.height() - fitting.height()));
+}
+
+void ExchangeWindow::SwitchTab(int step) {
+  const int count = details->tabs->count();
+  details->tabs->setCurrentIndex((details->tabs->currentIndex() + step + count) % count);
+}
+
 const http::Hop* ExchangeWindow::Selected() const {
-  const int row = hop_list->indexOfTopLevelItem(hop_list->currentItem());
-  if (row < 0 || row >= static_cast<int>(journal_.Hops().size())) return nullptr;
-  return &journal_.Hops()[static_cast<std::size_t>(row)];
+  return hop_list->HopOf(hop_list->currentItem());
 }
 
 void ExchangeWindow::ShowSelected() {

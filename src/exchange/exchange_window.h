@@ -1,16 +1,21 @@
-// The exchange window "Обмен с сервером": every hop the HTTP client put on the wire, newest
-// last, and for the selected hop the request as sent, the answer head, the answer body, the
-// signature of an API post laid open (the secret masked), and "copy as curl".
+// The exchange window "Обмен с сервером": every call the HTTP client made with the hops it put
+// on the wire, newest last, and for the selected hop the request as sent, the answer head, the
+// answer body, the signature of an API post laid open (the secret masked), and "copy as curl".
+// The journal can be cleared and saved as HAR, the session masked unless the user keeps it.
 //
-// It lists the hops already in the client's journal and follows it as hops end, moving to the
-// newest. The main window creates it hidden and shows it on demand.
+// It lists the calls already in the client's journal and follows it as hops end, moving to the
+// newest call while "follow newest" is on and the user has not chosen another row. The main
+// window creates it hidden and shows it on demand.
 #pragma once
 
-#include <QTreeWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QWidget>
 #include <cstdint>
 #include <map>
 
+#include "exchange/call_list.h"
 #include "exchange/hop_view.h"
 #include "http/journal.h"
 #include "request/sign.h"
@@ -32,15 +37,29 @@ class ExchangeWindow : public QWidget {
   // that call show it.
   void SignedCall(std::uint64_t call, request::Signature signature);
 
-  QTreeWidget* hop_list;
+  CallList* hop_list;
+  QComboBox* filter;
+  QCheckBox* follow_newest;
+  QPushButton* clear;
+  QPushButton* save_har;
+  QCheckBox* har_with_session;
   HopView* details;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
-  void AddRow(const http::Hop& hop);
   void HopEnded(const http::Hop& hop);
+  void ShowNewest();
+  void Clear();
+  void SaveHar();
+  // The first size, within the screen's room for windows at whatever scale.
+  void FitToScreen();
+  // Once the window manager has framed the window: the frame too within the screen's room.
+  void KeepFrameOnScreen();
+  // The detail tab `step` tabs on, round the end.
+  void SwitchTab(int step);
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();
@@ -50,6 +69,8 @@ class ExchangeWindow : public QWidget {
   std::map<std::uint64_t, request::Signature> signatures_;
   // Filled in only when seen.
   bool details_stale_ = true;
+  bool fitted_ = false;
+  bool framed_ = false;
 };
 
 }  // namespace vkprobe::exchange

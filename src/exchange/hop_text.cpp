@@ -1,7 +1,5 @@
 #include "exchange/hop_text.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <string>
 
 #include "json/json_view.h"
@@ -46,35 +44,6 @@ QString AnswerHeadText(const http::Hop& hop) {
     text += u'\n';
   }
   return text;
-}
-
-QStringList ColumnTitles() {
-  return {QStringLiteral("Время"),
-          QStringLiteral("Метод"),
-          QStringLiteral("Адрес"),
-          QStringLiteral("Статус"),
-          QStringLiteral("Длительность, мс"),
-          QStringLiteral("Размер, байт")};
-}
-
-QStringList RowOf(const http::Hop& hop) {
-  const QLocale russian(QLocale::Russian, QLocale::Russia);
-  QStringList row(kColumnCount);
-  const auto since_epoch =
-      std::chrono::duration_cast<std::chrono::milliseconds>(hop.started.time_since_epoch());
-  row[kTime] =
-      QDateTime::fromMSecsSinceEpoch(since_epoch.count()).toString(QStringLiteral("HH:mm:ss.zzz"));
-  row[kMethod] = BytesAsText(hop.method);
-  row[kUrl] = BytesAsText(hop.url);
-  const http::AnswerBlock* final_block = hop.Final();
-  if (final_block && final_block->status >= 0) {
-    row[kStatus] = QString::number(final_block->status);
-  } else if (!hop.error.empty()) {
-    row[kStatus] = QStringLiteral("ошибка");
-  }
-  row[kDuration] = russian.toString(static_cast<double>(hop.duration.count()) / 1000.0, 'f', 1);
-  row[kSize] = QString::number(hop.bytes_received);
-  return row;
 }
 
 }  // namespace vkprobe::exchange

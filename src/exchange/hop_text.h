@@ -1,10 +1,9 @@
 // What the exchange window shows of one hop, as text: bytes as they came (ill-formed UTF-8
 // and control characters visible as "\xNN"), an answer body that is JSON re-indented with
-// its tokens as written, the answer head block by block, and the row of the hop list.
+// its tokens as written, and the answer head block by block.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <string>
 #include <string_view>
 
@@ -23,9 +22,5 @@ std::string BodyAsText(std::string_view body);
 // Every answer block of `hop`, interim ones first: its status line and header lines, then an
 // empty line.
 QString AnswerHeadText(const http::Hop& hop);
-
-enum Column { kTime, kMethod, kUrl, kStatus, kDuration, kSize, kColumnCount };
-QStringList ColumnTitles();
-QStringList RowOf(const http::Hop& hop);
 
 }  // namespace vkprobe::exchange

@@ -129,7 +129,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
 
   tabs = new QTabWidget;
   tabs->addTab(request_page, QStringLiteral("&Запрос"));
-  tabs->addTab(answer_head_page, QStringLiteral("Заголовки &ответа"));
+  tabs->addTab(answer_head_page, QStringLiteral("За&головки ответа"));
   tabs->addTab(body_page, QStringLiteral("&Тело ответа"));
   tabs->addTab(cookies, QStringLiteral("&Cookies"));
   tabs->addTab(signature_text, QStringLiteral("&Подпись"));

@@ -235,6 +235,7 @@ bool HttpClient::State::Connect(const Url& target) {
 AnswerHead HttpClient::State::ReadHead(const std::string& host, Hop& hop) {
   AnswerHead head;
   HeaderBudget budget;
+  const std::uint64_t before = reader.Consumed();
   do {
     head = reader.ReadHead(budget);
     hop.blocks.push_back({head.status_line, head.status, head.reason, head.headers});
@@ -247,6 +248,7 @@ AnswerHead HttpClient::State::ReadHead(const std::string& host, Hop& hop) {
       }
     }
   } while (head.status == 100);
+  hop.answer_head_size = reader.Consumed() - before;
   return head;
 }
 

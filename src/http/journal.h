@@ -45,6 +45,9 @@ struct Hop {
   std::vector<AnswerBlock> blocks;      // every answer block received, interim ones first
   std::string body;                     // the final answer's body, at most kMaxKeptBody
   bool body_cut = false;                // the body was longer than what is kept
+  std::uint64_t body_size = 0;          // the whole body's length, also when `body` is cut
+  // Bytes of the answer blocks' heads as they came off the wire, the final empty line included.
+  std::uint64_t answer_head_size = 0;
   std::chrono::system_clock::time_point started;
   // Offsets from `started`; empty when the hop never got there. `connected` is empty also
   // when the hop went out on a connection kept from before.

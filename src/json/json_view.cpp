@@ -330,6 +330,39 @@ bool IsObjectWithMember(std::string_view text, std::string_view name) {
   return json && object && found;
 }
 
+std::optional<std::string_view> MemberToken(std::string_view text,
+                                            std::initializer_list<std::string_view> path) {
+  if (path.size() == 0) return std::nullopt;
+  const std::string_view* const names = path.begin();
+  std::size_t depth = 0;
+  std::size_t matched = 0;  // names matched so far; the object of the next one is open
+  bool named = false;       // the token before was the next name
+  bool decided = false;     // the first member of a name on the path was not what it leads to
+  std::optional<std::string_view> token;
+  const bool json = Scan(text, [&](Token kind, std::string_view bytes) {
+    const bool at_path = !decided && depth == matched + 1;
+    if (named) {
+      named = false;
+      if (kind == Token::kValue && matched + 1 == path.size()) {
+        token = bytes;
+        decided = true;
+      } else if (kind == Token::kBeginObject && matched + 1 < path.size()) {
+        ++matched;
+      } else {
+        decided = true;
+      }
+    } else if (kind == Token::kName && at_path) {
+      named = DecodesTo(bytes, names[matched]);
+    } else if (kind == Token::kEndObject && at_path) {
+      decided = true;  // the object the path led into ended without the next name
+    }
+    if (kind == Token::kBeginObject || kind == Token::kBeginArray) ++depth;
+    if (kind == Token::kEndObject || kind == Token::kEndArray) --depth;
+  });
+  if (!json) return std::nullopt;
+  return token;
+}
+
 std::string JsonView(std::string_view answer) {
   Indenter indenter(MaxViewSize(answer.size()));
   if (!Scan(answer, indenter)) return std::string(answer);

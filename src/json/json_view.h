@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,13 @@ bool IsJson(std::string_view text);
 // Whether `text` is JSON whose value is an object with a member named `name` (ASCII), the
 // names compared as their escapes decode.
 bool IsObjectWithMember(std::string_view text, std::string_view name);
+
+// The token, as written, of the string, number or literal that `path` leads to in JSON `text`:
+// each name (ASCII, compared as the escapes decode) a member of the object the name before it
+// leads to, the first a member of `text`'s top object; of equal names the first counts. Nothing
+// when `text` is not JSON or the path leads to no such token.
+std::optional<std::string_view> MemberToken(std::string_view text,
+                                            std::initializer_list<std::string_view> path);
 
 // JSON re-indented: a member or element per line, "name": value, the text ended by a line
 // feed; JSON that would pass MaxViewSize as received under TooLongNote; anything that is not

@@ -11,8 +11,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
-#include "exchange/hop_text.h"
+#include "exchange/call_list.h"
 #include "forms.h"
 #include "md5_oracle.h"
 #include "modal_script.h"
@@ -44,9 +45,9 @@ QStringList TextsOf(QWidget& window) {
       for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
     }
     if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
-      for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      for (QTreeWidgetItemIterator row(tree); *row; ++row) {
         for (int c = 0; c < tree->columnCount(); ++c) {
-          texts << tree->topLevelItem(i)->text(c) << tree->topLevelItem(i)->toolTip(c);
+          texts << (*row)->text(c) << (*row)->toolTip(c);
         }
       }
     }
@@ -89,7 +90,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   exchange::ExchangeWindow& window = form_.Exchange();
   ASSERT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), u"Обмен с сервером"_s);
-  EXPECT_EQ(window.font(), form_.font());
+  EXPECT_EQ(window.font(), QApplication::font());
   EXPECT_EQ(window.hop_list->topLevelItemCount(), 1);
 
   form_.ListBox1->Add("uids=1");
@@ -104,26 +105,34 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   Send();
   ASSERT_EQ(peer_.Requests().size(), 3u);
 
-  // One row per hop, the newest selected and its bytes shown.
+  // One row per call with its hop below it, the newest selected and its bytes shown; an API
+  // call's row names its method, and head and body are counted apart.
   QTreeWidget& list = *window.hop_list;
   ASSERT_EQ(list.topLevelItemCount(), 3);
   const struct {
-    QString method, url;
-    std::size_t size;
-  } rows[] = {{u"GET"_s, QString::fromStdString(peer_.Url("/")), home.size()},
-              {u"POST"_s, QString::fromStdString(peer_.Url("/api.php")), profile.size()},
-              {u"POST"_s, QString::fromStdString(peer_.Url("/api.php")), plain.size()}};
+    QString method, hop_method, url;
+    std::string answer;
+  } rows[] = {{u"GET"_s, u"GET"_s, QString::fromStdString(peer_.Url("/")), home},
+              {u"getProfiles"_s, u"POST"_s, QString::fromStdString(peer_.Url("/api.php")), profile},
+              {u"getProfiles"_s, u"POST"_s, QString::fromStdString(peer_.Url("/api.php")), plain}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const QTreeWidgetItem& item = *list.topLevelItem(i);
-    EXPECT_TRUE(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"_s)
-                    .match(item.text(exchange::kTime))
-                    .hasMatch());
+    ASSERT_EQ(item.childCount(), 1);
+    const QTreeWidgetItem& hop = *item.child(0);
+    const std::size_t head = rows[i].answer.find("\r\n\r\n") + 4;
+    for (const QTreeWidgetItem* row : {&item, &hop}) {
+      EXPECT_TRUE(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"_s)
+                      .match(row->text(exchange::kTime))
+                      .hasMatch());
+      EXPECT_EQ(row->text(exchange::kUrl), rows[i].url);
+      EXPECT_EQ(row->text(exchange::kStatus), u"200"_s);
+      EXPECT_FALSE(row->text(exchange::kDuration).isEmpty());
+      EXPECT_EQ(row->text(exchange::kHeadSize), QString::number(head));
+      EXPECT_EQ(row->text(exchange::kBodySize), QString::number(rows[i].answer.size() - head));
+    }
     EXPECT_EQ(item.text(exchange::kMethod), rows[i].method);
-    EXPECT_EQ(item.text(exchange::kUrl), rows[i].url);
-    EXPECT_EQ(item.text(exchange::kStatus), u"200"_s);
-    EXPECT_FALSE(item.text(exchange::kDuration).isEmpty());
-    EXPECT_EQ(item.text(exchange::kSize), QString::number(rows[i].size));
+    EXPECT_EQ(hop.text(exchange::kMethod), rows[i].hop_method);
   }
   EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
   EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(2)));
@@ -198,24 +207,36 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   }
 }
 
-// A signature belongs to its call: a post redirected to a GET shows it on both hops, and the
-// next call, a page request, has none.
+// A signature belongs to its call: a post redirected to a GET is one call of two hops, both
+// showing it, and the next call, a page request, has none.
 TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
   form_.Exchange().Open();
   peer_.Script("HTTP/1.1 302 Found\r\nLocation: /done\r\nContent-Length: 0\r\n\r\n");
   peer_.Script(OkAnswer("{}"));
+  form_.ListBox1->Add("method=wall.get");
   Send();
   peer_.Script(OkAnswer("<script>var vk = {id: 5, lang: 0};</script>"));
   form_.ReadUserId();
   exchange::ExchangeWindow& window = form_.Exchange();
-  ASSERT_EQ(window.hop_list->topLevelItemCount(), 3);
-  Select(0);
+  QTreeWidget& list = *window.hop_list;
+  ASSERT_EQ(list.topLevelItemCount(), 2);
+  QTreeWidgetItem& post = *list.topLevelItem(0);
+  ASSERT_EQ(post.childCount(), 2);
+  EXPECT_TRUE(post.isExpanded());
+  EXPECT_EQ(post.text(exchange::kMethod), u"wall.get"_s);
+  EXPECT_EQ(post.text(exchange::kStatus), u"200"_s);
+  EXPECT_EQ(post.child(0)->text(exchange::kStatus), u"302"_s);
+  EXPECT_EQ(post.child(1)->text(exchange::kMethod), u"GET"_s);
+  list.setCurrentItem(post.child(0));
   const QString signature = window.details->signature_text->toPlainText();
   EXPECT_TRUE(signature.startsWith(u"sig = MD5"_s)) << signature.toStdString();
-  Select(1);
-  EXPECT_EQ(window.hop_list->currentItem()->text(exchange::kMethod), u"GET"_s);
+  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(0)));
+  list.setCurrentItem(post.child(1));
   EXPECT_EQ(window.details->signature_text->toPlainText(), signature);
-  Select(2);
+  // The call's row shows its last hop.
+  list.setCurrentItem(&post);
+  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(1)));
+  Select(1);
   EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
 }
 
@@ -249,7 +270,11 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   http::Hop unsent = journal.Begin(journal.BeginCall(), "GET", "https://h/");
   unsent.error = "IOHandler value is not valid";
   journal.End(std::move(unsent));
-  EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
+  ASSERT_EQ(list.topLevelItemCount(), 200);
+  EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/3"_s);
+  QTreeWidgetItem* newest = list.topLevelItem(199);
+  EXPECT_EQ(newest->text(exchange::kStatus), u"ошибка"_s);
+  list.setCurrentItem(newest);
   EXPECT_FALSE(window.details->copy_curl->isEnabled());
 }
 

@@ -46,22 +46,18 @@ TEST(HopText, JsonReindentedAnythingElseAsBytes) {
   EXPECT_EQ(Body(""), u""_s);
 }
 
-// The answer head block by block and the row's status, read off the hop's fields: the final
-// block's code, "ошибка" for a hop that failed before any answer.
-TEST(HopText, AnswerBlocksAndTheFinalStatus) {
+// The answer head block by block, read off the hop's fields.
+TEST(HopText, AnswerBlocks) {
   http::Hop hop;
   hop.blocks = {{"HTTP/1.1 100 Continue", 100, "Continue", {}},
                 {"HTTP/1.1 404 Not \xFF", 404, "Not \xFF", {{"A", "b"}, {"X-Empty", ""}}}};
   hop.error = "HTTP/1.1 404 Not \xFF";
   EXPECT_EQ(AnswerHeadText(hop),
             u"HTTP/1.1 100 Continue\n\nHTTP/1.1 404 Not \\xFF\nA: b\nX-Empty:\n\n"_s);
-  EXPECT_EQ(RowOf(hop)[kStatus], u"404"_s);
 
   http::Hop refused;
   refused.error = "Socket Error # 10061\r\nConnection refused.";
   EXPECT_EQ(AnswerHeadText(refused), u""_s);
-  EXPECT_EQ(RowOf(refused)[kStatus], u"ошибка"_s);
-  EXPECT_EQ(RowOf(http::Hop{})[kStatus], u""_s);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TEST_F(JournalTest, AFormPostAndItsRedirectAreTwoRecordsOfTheExactBytes) {
   EXPECT_EQ(first.blocks[1].headers[0].value, "/next");
   EXPECT_EQ(first.body, "skip");
   EXPECT_EQ(first.bytes_received, redirect.size());
+  EXPECT_EQ(first.answer_head_size, redirect.size() - 4);
+  EXPECT_EQ(first.body_size, 4u);
   ASSERT_EQ(second.blocks.size(), 1u);
   EXPECT_EQ(second.blocks[0].status_line, "HTTP/1.1 200 OK");
   EXPECT_EQ(second.body, "ok");
@@ -98,6 +100,7 @@ TEST_F(JournalTest, AFormPostAndItsRedirectAreTwoRecordsOfTheExactBytes) {
   ASSERT_TRUE(second.connected && second.sent && second.last_byte);
   EXPECT_LE(*second.last_byte, second.duration);
   EXPECT_EQ(second.bytes_received, std::string(kOk).size());
+  EXPECT_EQ(second.answer_head_size, std::string(kOk).size() - 2);
   EXPECT_EQ(first.error, "");
   EXPECT_GE(first.started, before);
   EXPECT_LE(first.started, second.started);
@@ -149,6 +152,7 @@ TEST_F(JournalTest, KeepsTheLastHopsAndCutsLongBodies) {
   ASSERT_EQ(Hops().size(), 1u);
   EXPECT_EQ(Hops()[0].body, big.substr(0, Journal::kMaxKeptBody));
   EXPECT_TRUE(Hops()[0].body_cut);
+  EXPECT_EQ(Hops()[0].body_size, big.size());
 
   for (std::size_t i = 0; i < Journal::kMaxHops; ++i) {
     peer_.Script(kOk);
@@ -162,6 +166,7 @@ TEST_F(JournalTest, KeepsTheLastHopsAndCutsLongBodies) {
   EXPECT_EQ(Hops().front().serial, 2u);
   EXPECT_EQ(Hops().back().url, peer_.Url("/" + std::to_string(Journal::kMaxHops - 1)));
   EXPECT_FALSE(Hops().back().body_cut);
+  EXPECT_EQ(Hops().back().body_size, 2u);
 }
 
 }  // namespace

@@ -176,5 +176,40 @@ TEST(JsonView, ObjectWithMember) {
   }
 }
 
+// The token a path of names leads to, as written; the first of equal names decides.
+TEST(JsonView, MemberToken) {
+  const std::string_view error = R"({"error":{"error_code":4,"error_msg":"Incorrect \"sig\""}})";
+  const struct {
+    std::string_view text;
+    std::optional<std::string_view> code, msg;
+  } cases[] = {
+      {error, "4", R"("Incorrect \"sig\"")"},
+      {R"( {"response":{"error_code":1},"error":{"error_msg":"x","error_code":-1.5e3}} )", "-1.5e3",
+       R"("x")"},
+      {R"({"\u0065rror":{"error_code":null,"error_msg":true}})", "null", "true"},
+      {R"({"error":{"inner":{"error_code":1}},"x":{"error_code":2}})", std::nullopt, std::nullopt},
+      {R"({"error":{"error_code":{"a":1},"error_msg":[]}})", std::nullopt, std::nullopt},
+      {R"({"error":{"error_code":7,"error_code":8}})", "7", std::nullopt},
+      {R"({"error":1,"error":{"error_code":2}})", std::nullopt, std::nullopt},
+      {R"({"error":{},"error":{"error_code":2}})", std::nullopt, std::nullopt},
+      {R"([{"error":{"error_code":2}}])", std::nullopt, std::nullopt},
+      {R"({"a":[{"error":{"error_code":2}}],"error":{"error_code":3}})", "3", std::nullopt},
+      {R"({"error":{"error_code":4})", std::nullopt, std::nullopt},
+      {R"({"error":{"error_code":4}} x)", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(MemberToken(c.text, {"error", "error_code"}), c.code);
+    EXPECT_EQ(MemberToken(c.text, {"error", "error_msg"}), c.msg);
+  }
+  EXPECT_EQ(MemberToken(R"({"a":1})", {"a"}), "1");
+  EXPECT_EQ(MemberToken(R"({"a":1})", {}), std::nullopt);
+  // Depth costs no stack here either.
+  const std::size_t depth = 1'000'000;
+  std::string deep =
+      R"({"error":{"error_code":5,"x":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+  EXPECT_EQ(MemberToken(deep, {"error", "error_code"}), "5");
+}
+
 }  // namespace
 }  // namespace vkprobe::json

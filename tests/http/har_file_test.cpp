@@ -1,6 +1,6 @@
-// vkprobe-call's HAR file: the log as HarText writes it, in a file of the owner's only, and a
+// The HAR file: the log as HarText writes it, in a file of the owner's only, and a
 // clear error naming the file when it cannot be written.
-#include "call/har_file.h"
+#include "http/har_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "error.h"
 #include "request/session_mask.h"
 
-namespace vkprobe::call {
+namespace vkprobe::http {
 namespace {
 
 std::string Read(const std::filesystem::path& path) {
@@ -78,4 +78,4 @@ TEST_F(HarFileTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
 }
 
 }  // namespace
-}  // namespace vkprobe::call
+}  // namespace vkprobe::http

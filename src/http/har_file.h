@@ -1,4 +1,4 @@
-// vkprobe-call --har: the HAR log of the call's hops, written to the user's file.
+// The HAR log of a journal's hops, written to the file the user named.
 #pragma once
 
 #include <deque>
@@ -8,12 +8,12 @@
 #include "http/har.h"
 #include "http/journal.h"
 
-namespace vkprobe::call {
+namespace vkprobe::http {
 
 // Writes the HAR text of `hops` to `path`, replacing what the file held; a new file is
 // readable by its owner only, since a log that keeps the session lets anyone act as the user.
 // Throws vkprobe::Error naming the file and the reason when it cannot be written whole.
-void WriteHarFile(const std::string& path, const std::deque<http::Hop>& hops,
-                  const std::optional<http::HarMask>& mask);
+void WriteHarFile(const std::string& path, const std::deque<Hop>& hops,
+                  const std::optional<HarMask>& mask);
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::http

@@ -1,4 +1,4 @@
-#include "call/har_file.h"
+#include "http/har_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "error.h"
 
-namespace vkprobe::call {
+namespace vkprobe::http {
 
 namespace {
 
@@ -20,12 +20,12 @@ namespace {
 
 }  // namespace
 
-void WriteHarFile(const std::string& path, const std::deque<http::Hop>& hops,
-                  const std::optional<http::HarMask>& mask) {
-  std::vector<const http::Hop*> list;
+void WriteHarFile(const std::string& path, const std::deque<Hop>& hops,
+                  const std::optional<HarMask>& mask) {
+  std::vector<const Hop*> list;
   list.reserve(hops.size());
-  for (const http::Hop& hop : hops) list.push_back(&hop);
-  const std::string har = http::HarText(list, mask);
+  for (const Hop& hop : hops) list.push_back(&hop);
+  const std::string har = HarText(list, mask);
 
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (file < 0) Fail(path, errno);
@@ -43,4 +43,4 @@ void WriteHarFile(const std::string& path, const std::deque<http::Hop>& hops,
   if (close(file) != 0) Fail(path, errno);
 }
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::http

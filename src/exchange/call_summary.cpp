@@ -1,0 +1,73 @@
+#include "exchange/call_summary.h"
+
+#include <string_view>
+
+#include "http/form_body.h"
+#include "json/json_view.h"
+
+namespace vkprobe::exchange {
+
+namespace {
+
+constexpr int kOk = 200;
+
+std::optional<ApiError> ApiErrorOf(const http::Hop& hop, int status) {
+  if (status != kOk || !json::IsObjectWithMember(hop.body, "error")) return std::nullopt;
+  const auto member = [&](std::string_view name) {
+    return std::string(json::MemberToken(hop.body, {"error", name}).value_or(""));
+  };
+  return ApiError{.code = member("error_code"), .message = member("error_msg")};
+}
+
+// The value of the first "method=" line, as signed or (decoded) as sent.
+std::string ApiMethod(const std::vector<const http::Hop*>& hops,
+                      const request::Signature* signature) {
+  constexpr std::string_view kName = "method";
+  if (signature) {
+    for (const std::string& line : signature->sorted_lines) {
+      if (line.starts_with(kName) && line.substr(kName.size()).starts_with('=')) {
+        return line.substr(kName.size() + 1);
+      }
+    }
+  }
+  for (const std::string& line : hops.front()->form_lines) {
+    http::FormField field = http::DecodeFormLine(line);
+    if (field.name == kName) return std::move(field.value);
+  }
+  return {};
+}
+
+}  // namespace
+
+HopSummary SummarizeHop(const http::Hop& hop) {
+  HopSummary summary;
+  const http::AnswerBlock* final_block = hop.Final();
+  if (final_block) summary.status = final_block->status;
+  summary.failed = !hop.error.empty() && summary.status < kOk;
+  summary.api_error = ApiErrorOf(hop, summary.status);
+  if (summary.failed || summary.api_error || summary.status >= 400) {
+    summary.outcome = Outcome::kError;
+  } else if (summary.status >= 300) {
+    summary.outcome = Outcome::kRedirect;
+  } else if (summary.status >= 200) {
+    summary.outcome = Outcome::kSuccess;
+  }
+  return summary;
+}
+
+CallSummary SummarizeCall(const std::vector<const http::Hop*>& hops,
+                          const request::Signature* signature) {
+  const http::Hop& first = *hops.front();
+  const http::Hop& last = *hops.back();
+  return CallSummary{
+      .api_method = ApiMethod(hops, signature),
+      .api = signature != nullptr || !first.form_lines.empty(),
+      .last = SummarizeHop(last),
+      .total = std::chrono::duration_cast<std::chrono::microseconds>(last.started - first.started) +
+               last.duration,
+      .head_size = last.answer_head_size,
+      .body_size = last.body_size,
+  };
+}
+
+}  // namespace vkprobe::exchange

@@ -1,0 +1,50 @@
+// What the exchange list says of one call (one GetPage or PostForm) and of each of its hops, in
+// plain C++: the API method called, how it ended (an answer that is the service's error object
+// included), how long it took, and the final answer's head and body sizes apart.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http/journal.h"
+#include "request/sign.h"
+
+namespace vkprobe::exchange {
+
+// The service's error object, {"error":{"error_code":…,"error_msg":…}}, in an answer of 200:
+// its members' tokens as written, empty when missing.
+struct ApiError {
+  std::string code;
+  std::string message;
+};
+
+// How a hop, or a call by its last hop, ended, for the colour of its status.
+enum class Outcome { kNone, kSuccess, kRedirect, kError };
+
+struct HopSummary {
+  int status = -1;      // the final block's status; -1 when none came
+  bool failed = false;  // the hop ended with an error before any final answer
+  std::optional<ApiError> api_error;
+  Outcome outcome = Outcome::kNone;
+};
+
+HopSummary SummarizeHop(const http::Hop& hop);
+
+struct CallSummary {
+  std::string api_method;  // the value of the call's "method=" line; empty when it has none
+  bool api = false;        // a form post, as every API call is
+  HopSummary last;         // of the call's last hop so far
+  std::chrono::microseconds total{0};  // from the first hop's start to the last one's end
+  std::uint64_t head_size = 0;         // the last answer's head, as it came
+  std::uint64_t body_size = 0;         // the last answer's body, whole
+};
+
+// `hops` are the call's hops in the journal, oldest first (at least one); `signature` is the
+// call's, or null when the window saw none.
+CallSummary SummarizeCall(const std::vector<const http::Hop*>& hops,
+                          const request::Signature* signature);
+
+}  // namespace vkprobe::exchange

@@ -1,0 +1,124 @@
+// What a call's row and its hops' rows say, from hops made up field by field: the API method
+// as signed or as sent, how the call ended (the service's error object in a 200 included), its
+// total time from the first hop's start to the last one's end, and the last answer's sizes.
+#include "exchange/call_summary.h"
+
+#include <gtest/gtest.h>
+
+#include "exchange/call_list.h"
+
+namespace vkprobe::exchange {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+
+http::Hop Answered(int status, std::string body) {
+  http::Hop hop;
+  hop.method = "POST";
+  hop.url = "http://h/api.php";
+  hop.blocks = {{"HTTP/1.1 " + std::to_string(status) + " X", status, "X", {}}};
+  hop.body_size = body.size();
+  hop.body = std::move(body);
+  hop.answer_head_size = 17;
+  return hop;
+}
+
+TEST(CallSummary, HowAHopEnded) {
+  http::Hop refused;
+  refused.error = "Socket Error # 10061\r\nConnection refused.";
+  http::Hop server_error = Answered(500, R"({"error":{"error_code":10}})");
+  server_error.error = "HTTP/1.1 500 X";
+  http::Hop interim_only;
+  interim_only.blocks = {{"HTTP/1.1 100 Continue", 100, "Continue", {}}};
+  interim_only.error = "Read timed out.";
+  const struct {
+    const char* name;
+    http::Hop hop;
+    Outcome outcome;
+    QString status;
+  } cases[] = {
+      {"ok", Answered(200, R"({"response":[]})"), Outcome::kSuccess, u"200"_s},
+      {"api error",
+       Answered(200, R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})"),
+       Outcome::kError, u"200, ошибка API 4: Incorrect signature"_s},
+      {"api error, message escaped", Answered(200, R"({"error":{"error_msg":"a\"b\u0434"}})"),
+       Outcome::kError, u"200, ошибка API: a\\\"b\\u0434"_s},
+      {"api error, nothing in it", Answered(200, R"({"error":{}})"), Outcome::kError,
+       u"200, ошибка API"_s},
+      {"error member not at the top", Answered(200, R"({"response":{"error":1}})"),
+       Outcome::kSuccess, u"200"_s},
+      {"error object of a 500 is the status's", server_error, Outcome::kError, u"500"_s},
+      {"redirect", Answered(302, ""), Outcome::kRedirect, u"302"_s},
+      {"client error", Answered(404, "nope"), Outcome::kError, u"404"_s},
+      {"no answer", refused, Outcome::kError, u"ошибка"_s},
+      {"interim answer only", interim_only, Outcome::kError, u"ошибка"_s},
+      {"not ended", http::Hop{}, Outcome::kNone, u""_s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HopSummary summary = SummarizeHop(c.hop);
+    EXPECT_EQ(summary.outcome, c.outcome);
+    EXPECT_EQ(StatusText(summary), c.status);
+    EXPECT_EQ(HopRow(c.hop)[kStatus], c.status);
+  }
+}
+
+TEST(CallSummary, ARedirectChainIsOneCall) {
+  http::Hop post = Answered(307, "");
+  post.form_lines = {"sid=", "method=wall%2Eget", "method=second"};
+  post.started = std::chrono::system_clock::time_point(10s);
+  post.duration = 40ms;
+  http::Hop get = Answered(200, R"({"error":{"error_code":5,"error_msg":"x"}})");
+  get.method = "GET";
+  get.started = post.started + 100ms;
+  get.duration = 25ms;
+  get.answer_head_size = 90;
+  get.body_size = 2'000'000;  // a body the journal cut
+  get.body.resize(100);
+  get.body_cut = true;
+
+  const CallSummary call = SummarizeCall({&post, &get}, nullptr);
+  EXPECT_EQ(call.api_method, "wall.get");
+  EXPECT_TRUE(call.api);
+  EXPECT_EQ(call.last.status, 200);
+  // A cut body is no JSON, so nothing can be said of it.
+  EXPECT_FALSE(call.last.api_error);
+  EXPECT_EQ(call.total, 125ms);
+  EXPECT_EQ(call.head_size, 90u);
+  EXPECT_EQ(call.body_size, 2'000'000u);
+  const QStringList row = CallRow(call, post);
+  EXPECT_EQ(row[kMethod], u"wall.get"_s);
+  EXPECT_EQ(row[kUrl], u"http://h/api.php"_s);
+  EXPECT_EQ(row[kDuration], u"125,0"_s);
+  EXPECT_EQ(row[kHeadSize], u"90"_s);
+  EXPECT_EQ(row[kBodySize], u"2000000"_s);
+
+  // The signature's line wins over what was sent, and is taken as it was signed.
+  request::Signature signature;
+  signature.sorted_lines = {"api_id=1", "methods=no", "method=users.get%", "sid="};
+  EXPECT_EQ(SummarizeCall({&post, &get}, &signature).api_method, "users.get%");
+}
+
+TEST(CallSummary, APageReadIsNoApiCall) {
+  http::Hop page = Answered(200, "<html>");
+  page.method = "GET";
+  const CallSummary call = SummarizeCall({&page}, nullptr);
+  EXPECT_EQ(call.api_method, "");
+  EXPECT_FALSE(call.api);
+  EXPECT_EQ(CallRow(call, page)[kMethod], u"GET"_s);
+  // A signed call is one whatever it sent.
+  request::Signature signature;
+  EXPECT_TRUE(SummarizeCall({&page}, &signature).api);
+
+  http::Hop refused;
+  refused.method = "GET";
+  refused.error = "refused";
+  const QStringList row = CallRow(SummarizeCall({&refused}, nullptr), refused);
+  EXPECT_EQ(row[kStatus], u"ошибка"_s);
+  EXPECT_EQ(row[kHeadSize], u""_s);
+  EXPECT_EQ(row[kBodySize], u""_s);
+}
+
+}  // namespace
+}  // namespace vkprobe::exchange
