@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "exchange/hop_text.h"
+#include "ui/box_frame.h"
 
 namespace vkprobe::exchange {
 
@@ -143,6 +144,8 @@ CallList::CallList(const http::Journal& journal, SignatureOf signature_of)
   setHeaderLabels(ColumnTitles());
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  // Its frame marks the focus, as every view of the window does.
+  ui::FrameOnDevicePixels(*this);
   // As wide as their texts, so that every column has room in a window as narrow as a screen
   // at scale 2 leaves; the address takes what is left.
   header()->setStretchLastSection(false);

@@ -14,6 +14,7 @@
 #include "exchange/hop_text.h"
 #include "exchange/save_bytes.h"
 #include "http/curl_command.h"
+#include "ui/box_frame.h"
 #include "ui/file_dialog.h"
 #include "ui/memo.h"
 #include "ui/qt_text.h"
@@ -45,6 +46,7 @@ QPlainTextEdit* BytesView(const QString& name) {
   view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   view->setTabChangesFocus(true);
   view->setAccessibleName(name);
+  ui::FrameOnDevicePixels(*view);
   return view;
 }
 
@@ -57,6 +59,7 @@ QTreeWidget* Table(const QStringList& titles, const QString& name) {
   // Names are short and values long: the names' column fits them, whether shown or not yet.
   table->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   table->setAccessibleName(name);
+  ui::FrameOnDevicePixels(*table);
   return table;
 }
 

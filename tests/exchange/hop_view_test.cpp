@@ -204,6 +204,32 @@ TEST_F(HopViewTest, ViewsOfBytesAreFixedWidthAndWrapOnRequest) {
   }
 }
 
+// Every view shows when it has the focus: its frame takes the highlight colour.
+TEST_F(HopViewTest, FocusIsVisibleInEveryView) {
+  const struct {
+    QWidget* page;
+    QAbstractScrollArea* view;
+  } views[] = {{view_->request_page, view_->request_text},
+               {view_->request_page, view_->form_fields},
+               {view_->answer_head_page, view_->answer_headers},
+               {view_->body_page, view_->body_text},
+               {view_->cookies, view_->cookies},
+               {view_->signature_text, view_->signature_text}};
+  const auto top_edge = [](QWidget* view) {
+    return view->grab().toImage().pixel(view->width() / 2, 0);
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.view->accessibleName().toStdString());
+    view_->tabs->setCurrentWidget(v.page);
+    const QRgb highlight = v.view->palette().color(QPalette::Highlight).rgb();
+    view_->tabs->setFocus();
+    EXPECT_NE(top_edge(v.view), highlight);
+    v.view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.view->hasFocus(); }));
+    EXPECT_EQ(top_edge(v.view), highlight);
+  }
+}
+
 // Every tab and button of the pane has its own mnemonic; every view a name for screen readers.
 TEST_F(HopViewTest, MnemonicsAndAccessibleNames) {
   view_->find->Open();
