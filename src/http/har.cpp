@@ -266,8 +266,8 @@ Json Response(const Hop& hop, const Masker& masker) {
           {"cookies", cookies},
           {"content", Content(hop, answer)},
           {"redirectURL", masker.Url(FirstValue(headers, "Location"))},
-          {"headersSize", -1},
-          {"bodySize", answer && !hop.body_cut ? static_cast<std::int64_t>(hop.body.size()) : -1}};
+          {"headersSize", answer ? static_cast<std::int64_t>(hop.answer_head_size) : -1},
+          {"bodySize", answer ? static_cast<std::int64_t>(hop.body_size) : -1}};
 }
 
 struct Phases {

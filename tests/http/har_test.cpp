@@ -77,6 +77,7 @@ std::vector<Hop> RedirectChain(const std::string& sid) {
                                       "SameSite=Lax"},
                    {"Set-Cookie", "remixlang=0; Secure"},
                    {"Content-Length", "0"}}}};
+  post.answer_head_size = 262;
   post.connected = 1500us;
   post.sent = 2000us;
   post.first_byte = 12250us;
@@ -94,6 +95,8 @@ std::vector<Hop> RedirectChain(const std::string& sid) {
                  {{"Content-Type", "application/json; charset=utf-8"},
                   {"Content-Length", std::to_string(std::strlen(kBody))}}}};
   get.body = kBody;
+  get.body_size = std::strlen(kBody);
+  get.answer_head_size = 108;
   get.sent = 100us;
   get.first_byte = 5100us;
   get.last_byte = 5300us;
@@ -258,7 +261,7 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
         {"name":"remixlang","value":"0","httpOnly":false,"secure":true}])"));
     EXPECT_EQ(redirect["content"], Json::parse(R"({"size":0,"mimeType":"","text":""})"));
     EXPECT_EQ(redirect["bodySize"], 0);
-    EXPECT_EQ(redirect["headersSize"], -1);
+    EXPECT_EQ(redirect["headersSize"], 262);
 
     const Json& get = log["entries"][1];
     EXPECT_EQ(get["time"], 5.3);
@@ -283,6 +286,7 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
     EXPECT_EQ(page["content"]["text"], kBody);
     EXPECT_FALSE(page["content"].contains("encoding"));
     EXPECT_EQ(page["bodySize"], std::strlen(kBody));
+    EXPECT_EQ(page["headersSize"], 108);  // both blocks' heads
   }
 }
 
@@ -349,6 +353,7 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
                     {{"Content-Type", "image/jpeg"}, {"X-Bytes", "a\xFF\xC0\xAF"}}}};
   binary.body = std::string("\xFF\xD8\xFF\0ab", 6);
   binary.body_cut = true;
+  binary.body_size = 2000000;
   binary.connected = 1000us;
   binary.sent = 1000us;
   binary.first_byte = 3000us;
@@ -359,6 +364,7 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
   Hop overlong = binary;  // text that looks like UTF-8 but is not
   overlong.body = "\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80";
   overlong.body_cut = false;
+  overlong.body_size = overlong.body.size();
   overlong.error.clear();
 
   Hop refused = RequestHop(4, 3, "POST", "http://127.0.0.1:9/api.php",
@@ -381,7 +387,7 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
   EXPECT_EQ(entries[0]["response"]["content"],
             Json::parse(R"({"size":6,"mimeType":"image/jpeg","text":"/9j/AGFi","encoding":"base64",
                             "comment":"only the first 6 bytes were kept"})"));
-  EXPECT_EQ(entries[0]["response"]["bodySize"], -1);  // the whole size is not known
+  EXPECT_EQ(entries[0]["response"]["bodySize"], 2000000);  // the whole body, not what was kept
   EXPECT_EQ(entries[0]["_error"], "Read timed out.");
   // A header is text in the log: bytes that are not UTF-8 show as U+FFFD.
   EXPECT_EQ(entries[0]["response"]["headers"][1]["value"], "a\uFFFD\uFFFD\uFFFD");
