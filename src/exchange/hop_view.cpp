@@ -83,6 +83,8 @@ QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const QStringList& row) {
 HopView::HopView(QWidget* parent) : QWidget(parent) {
   timing = new QLabel;
   timing->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Wrapped, so that a long line never widens the window past a screen at a large scale.
+  timing->setWordWrap(true);
 
   request_text = BytesView(QStringLiteral("Запрос, как отправлен"));
   request_wrap = WrapToggle(request_text);

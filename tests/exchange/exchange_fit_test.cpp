@@ -12,8 +12,25 @@
 namespace vkprobe::ui::test {
 namespace {
 
+// With a call in it whose texts are long: an API error's message in the list, and the hop's
+// timing line, which must not widen the window past the screen.
 TEST(ExchangeFitTest, FirstSizeWithinTheScreen) {
+  using namespace std::chrono_literals;
   Forms forms(OfflineSettings());
+  http::Journal& journal = forms.Main().IdHTTP1.Journal();
+  http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://127.0.0.1:53933/api.php");
+  hop.request = "POST /api.php HTTP/1.0\r\nContent-Length: 0\r\n\r\n";
+  hop.head_size = hop.request.size();
+  hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Content-Type", "application/json"}}}};
+  hop.body =
+      R"({"error":{"error_code":5,"error_msg":"User authorization failed: no access_token passed."}})";
+  hop.body_size = hop.body.size();
+  hop.connected = 200us;
+  hop.sent = 250us;
+  hop.first_byte = 1200us;
+  hop.last_byte = 1300us;
+  hop.duration = 1400us;
+  journal.End(std::move(hop));
   exchange::ExchangeWindow& window = forms.Main().Exchange();
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
