@@ -27,10 +27,11 @@ constexpr std::uint64_t kMaxContentLength = INT_MAX;
 
 [[noreturn]] void TooLarge() { throw Error("Answer too large."); }
 
-// The code and the reason after it, from the status line's second word on.
+// The version, then the code and the reason after it, from the status line's second word on.
 void ReadStatus(AnswerHead& head) {
   const std::string_view line = head.status_line;
   std::size_t space = line.find(' ');
+  head.version = line.substr(0, space);
   if (space == std::string_view::npos) return;
   std::string_view word = line.substr(space + 1);
   const std::size_t word_end = word.find(' ');

@@ -45,6 +45,7 @@ struct AnswerHead {
   int status = -1;          // the second word as a decimal number; -1 when it is none
   std::string reason;       // the status line's text after the code; "" when it has none
   std::vector<Header> headers;
+  std::string version;  // the status line's first word, such as "HTTP/1.1"
 
   // The value of the first header called `name` (ignoring case); "" when there is none.
   std::string_view Value(std::string_view name) const;

@@ -261,7 +261,7 @@ Json Response(const Hop& hop, const Masker& masker) {
   const std::vector<Header>& headers = answer ? answer->headers : no_headers;
   return {{"status", answer && answer->status >= 0 ? answer->status : 0},
           {"statusText", answer ? answer->reason : ""},
-          {"httpVersion", ""},
+          {"httpVersion", answer ? answer->version : ""},
           {"headers", Headers(headers, masker)},
           {"cookies", cookies},
           {"content", Content(hop, answer)},

@@ -24,6 +24,7 @@ struct AnswerBlock {
   int status = -1;              // the status code; -1 when the status line holds none
   std::string reason;           // the status line's text after the code
   std::vector<Header> headers;  // in the order received, continuation lines joined
+  std::string version{};        // the status line's first word, such as "HTTP/1.1"
 };
 
 // One request put on the wire and its answer.

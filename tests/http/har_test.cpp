@@ -76,7 +76,8 @@ std::vector<Hop> RedirectChain(const std::string& sid) {
                                       "expires=Tue, 22 Dec 2026 11:00:00 GMT; HttpOnly; "
                                       "SameSite=Lax"},
                    {"Set-Cookie", "remixlang=0; Secure"},
-                   {"Content-Length", "0"}}}};
+                   {"Content-Length", "0"}},
+                  "HTTP/1.1"}};
   post.answer_head_size = 262;
   post.connected = 1500us;
   post.sent = 2000us;
@@ -262,6 +263,7 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
     EXPECT_EQ(redirect["content"], Json::parse(R"({"size":0,"mimeType":"","text":""})"));
     EXPECT_EQ(redirect["bodySize"], 0);
     EXPECT_EQ(redirect["headersSize"], 262);
+    EXPECT_EQ(redirect["httpVersion"], "HTTP/1.1");
 
     const Json& get = log["entries"][1];
     EXPECT_EQ(get["time"], 5.3);

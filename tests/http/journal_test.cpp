@@ -76,6 +76,7 @@ TEST_F(JournalTest, AFormPostAndItsRedirectAreTwoRecordsOfTheExactBytes) {
   EXPECT_EQ(first.blocks[0].status_line, "HTTP/1.1 100 Continue");
   EXPECT_EQ(first.blocks[0].status, 100);
   EXPECT_EQ(first.blocks[0].reason, "Continue");
+  EXPECT_EQ(first.blocks[0].version, "HTTP/1.1");
   ASSERT_EQ(first.blocks[0].headers.size(), 1u);
   EXPECT_EQ(first.blocks[0].headers[0].name, "Set-Cookie");
   EXPECT_EQ(first.blocks[0].headers[0].value, "c=1");
