@@ -273,7 +273,7 @@ void HopView::ShowBody() {
   if (!hop_) return;
   std::string body =
       body_as_received->isChecked() ? ShownBytes(hop_->body) : BodyAsText(hop_->body);
-  if (hop_->body_cut) {
+  if (hop_->BodyCut()) {
     body +=
         "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
   }
@@ -310,7 +310,7 @@ void HopView::SaveBody() {
   if (!hop_) return;
   // The bytes kept are saved as they are, never with the view's note: the caption tells a cut.
   QString caption = QStringLiteral("Сохранить тело ответа");
-  if (hop_->body_cut) {
+  if (hop_->BodyCut()) {
     caption += QStringLiteral(" (обрезано: только первые %1 байт)").arg(hop_->body.size());
   }
   // Kept apart: the journal may drop the hop while the dialog runs the event loop.

@@ -243,7 +243,7 @@ Json Content(const Hop& hop, const AnswerBlock* answer) {
     content["text"] = Base64(hop.body);
     content["encoding"] = "base64";
   }
-  if (hop.body_cut) {
+  if (hop.BodyCut()) {
     content["comment"] = "only the first " + std::to_string(hop.body.size()) + " bytes were kept";
   }
   return content;

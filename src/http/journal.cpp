@@ -29,7 +29,6 @@ void Journal::End(Hop hop) {
 void Journal::KeepBody(Hop& hop, std::string_view data) {
   hop.body_size += data.size();
   const std::size_t room = kMaxKeptBody - hop.body.size();
-  if (data.size() > room) hop.body_cut = true;
   hop.body.append(data.substr(0, room));
 }
 

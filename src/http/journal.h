@@ -45,7 +45,6 @@ struct Hop {
   std::vector<std::string> form_lines;  // a form post's lines as sent (encoded); else empty
   std::vector<AnswerBlock> blocks;      // every answer block received, interim ones first
   std::string body;                     // the final answer's body, at most kMaxKeptBody
-  bool body_cut = false;                // the body was longer than what is kept
   std::uint64_t body_size = 0;          // the whole body's length, also when `body` is cut
   // Bytes of the answer blocks' heads as they came off the wire, the final empty line included.
   std::uint64_t answer_head_size = 0;
@@ -60,6 +59,9 @@ struct Hop {
   std::uint64_t bytes_sent = 0;
   std::uint64_t bytes_received = 0;  // status lines, headers and body as they came off the wire
   std::string error;                 // the message the hop failed with; empty when it did not
+
+  // The body was longer than what is kept.
+  bool BodyCut() const { return body.size() < body_size; }
 
   // The last block received, or null when none came.
   const AnswerBlock* Final() const { return blocks.empty() ? nullptr : &blocks.back(); }
@@ -78,8 +80,6 @@ class Journal {
   // Called after every hop has ended, successfully or not.
   void OnHopEnded(std::function<void(const Hop&)> listener);
 
-  // The serial of the newest call begun; 0 before the first.
-  std::uint64_t LastCall() const { return next_call_ - 1; }
   // The serial the next call begun will get.
   std::uint64_t NextCall() const { return next_call_; }
 

@@ -76,7 +76,6 @@ TEST(CallSummary, ARedirectChainIsOneCall) {
   get.answer_head_size = 90;
   get.body_size = 2'000'000;  // a body the journal cut
   get.body.resize(100);
-  get.body_cut = true;
 
   const CallSummary call = SummarizeCall({&post, &get}, nullptr);
   EXPECT_EQ(call.api_method, "wall.get");

@@ -66,7 +66,7 @@ class ExchangeListTest : public ::testing::Test {
     journal_.End(std::move(hop));
   }
 
-  std::uint64_t LastCall() const { return journal_.LastCall(); }
+  std::uint64_t LastCall() const { return journal_.NextCall() - 1; }
 
   std::filesystem::path directory_ = std::filesystem::temp_directory_path() /
                                      ("vkprobe-exchange-test-" + std::to_string(getpid()));

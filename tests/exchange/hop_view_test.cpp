@@ -388,7 +388,7 @@ TEST_F(HopViewTest, SavesTheBodysExactBytes) {
   QTemporaryDir dir;
   http::Hop cut = PostHop();
   cut.body = std::string(http::Journal::kMaxKeptBody, '\xFF');
-  cut.body_cut = true;
+  cut.body_size = cut.body.size() + 1;
   const struct {
     const http::Hop* hop;
     QString file, caption;

@@ -354,7 +354,6 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
                     "Internal Server Error",
                     {{"Content-Type", "image/jpeg"}, {"X-Bytes", "a\xFF\xC0\xAF"}}}};
   binary.body = std::string("\xFF\xD8\xFF\0ab", 6);
-  binary.body_cut = true;
   binary.body_size = 2000000;
   binary.connected = 1000us;
   binary.sent = 1000us;
@@ -365,7 +364,6 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
 
   Hop overlong = binary;  // text that looks like UTF-8 but is not
   overlong.body = "\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80";
-  overlong.body_cut = false;
   overlong.body_size = overlong.body.size();
   overlong.error.clear();
 

@@ -46,7 +46,7 @@ TEST_F(JournalTest, AFormPostAndItsRedirectAreTwoRecordsOfTheExactBytes) {
   EXPECT_EQ(first.serial + 1, second.serial);
   EXPECT_EQ(first.call, 1u);
   EXPECT_EQ(second.call, 1u);
-  EXPECT_EQ(client_.Journal().LastCall(), 1u);
+  EXPECT_EQ(client_.Journal().NextCall(), 2u);
   EXPECT_EQ(first.method, "POST");
   EXPECT_EQ(first.target, "/api.php");
   EXPECT_EQ(first.version, "HTTP/1.0");
@@ -120,7 +120,7 @@ TEST_F(JournalTest, FailedHopsKeepTheirMessage) {
   // One call each; the call whose URL could not be split has no hop, but its serial.
   ASSERT_EQ(Hops().size(), 4u);
   for (std::size_t i = 0; i < Hops().size(); ++i) EXPECT_EQ(Hops()[i].call, i + 1);
-  EXPECT_EQ(client_.Journal().LastCall(), 5u);
+  EXPECT_EQ(client_.Journal().NextCall(), 6u);
   EXPECT_EQ(Hops()[0].error, "HTTP/1.1 404 Not Found");
   EXPECT_EQ(Hops()[0].Final()->status, 404);
   EXPECT_EQ(Hops()[0].body, "nope");
@@ -152,7 +152,7 @@ TEST_F(JournalTest, KeepsTheLastHopsAndCutsLongBodies) {
   EXPECT_EQ(client_.GetPage(peer_.Url("/big")), big);
   ASSERT_EQ(Hops().size(), 1u);
   EXPECT_EQ(Hops()[0].body, big.substr(0, Journal::kMaxKeptBody));
-  EXPECT_TRUE(Hops()[0].body_cut);
+  EXPECT_TRUE(Hops()[0].BodyCut());
   EXPECT_EQ(Hops()[0].body_size, big.size());
 
   for (std::size_t i = 0; i < Journal::kMaxHops; ++i) {
@@ -166,7 +166,7 @@ TEST_F(JournalTest, KeepsTheLastHopsAndCutsLongBodies) {
   EXPECT_EQ(Hops().front().url, peer_.Url("/0"));
   EXPECT_EQ(Hops().front().serial, 2u);
   EXPECT_EQ(Hops().back().url, peer_.Url("/" + std::to_string(Journal::kMaxHops - 1)));
-  EXPECT_FALSE(Hops().back().body_cut);
+  EXPECT_FALSE(Hops().back().BodyCut());
   EXPECT_EQ(Hops().back().body_size, 2u);
 }
 
