@@ -8,7 +8,6 @@
 #include <iterator>
 #include <optional>
 
-#include "call/answer_json.h"
 #include "call/options.h"
 #include "call/verbose_text.h"
 #include "error.h"
@@ -18,6 +17,7 @@
 #include "json/json_view.h"
 #include "request/param_file.h"
 #include "request/send_request.h"
+#include "request/service_error.h"
 #include "request/sig_check.h"
 #include "request/sign.h"
 #include "settings/settings.h"
@@ -179,7 +179,7 @@ int Run(const std::vector<std::string>& args) {
     const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
     std::cout << (pretty ? json::JsonView(answer) : answer);
   }
-  return IsErrorObject(answer) ? kErrorObject : kAnswered;
+  return request::ServiceErrorOf(answer) ? kErrorObject : kAnswered;
 }
 
 }  // namespace

@@ -3,21 +3,12 @@
 #include <string_view>
 
 #include "http/form_body.h"
-#include "json/json_view.h"
 
 namespace vkprobe::exchange {
 
 namespace {
 
 constexpr int kOk = 200;
-
-std::optional<ApiError> ApiErrorOf(const http::Hop& hop, int status) {
-  if (status != kOk || !json::IsObjectWithMember(hop.body, "error")) return std::nullopt;
-  const auto member = [&](std::string_view name) {
-    return std::string(json::MemberToken(hop.body, {"error", name}).value_or(""));
-  };
-  return ApiError{.code = member("error_code"), .message = member("error_msg")};
-}
 
 // The value of the first "method=" line, as signed or (decoded) as sent.
 std::string ApiMethod(const std::vector<const http::Hop*>& hops,
@@ -44,7 +35,7 @@ HopSummary SummarizeHop(const http::Hop& hop) {
   const http::AnswerBlock* final_block = hop.Final();
   if (final_block) summary.status = final_block->status;
   summary.failed = !hop.error.empty() && summary.status < kOk;
-  summary.api_error = ApiErrorOf(hop, summary.status);
+  if (summary.status == kOk) summary.api_error = request::ServiceErrorOf(hop.body);
   if (summary.failed || summary.api_error || summary.status >= 400) {
     summary.outcome = Outcome::kError;
   } else if (summary.status >= 300) {

@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "http/journal.h"
+#include "request/service_error.h"
 #include "request/sign.h"
 
 namespace vkprobe::exchange {
-
-// The service's error object, {"error":{"error_code":…,"error_msg":…}}, in an answer of 200:
-// its members' tokens as written, empty when missing.
-struct ApiError {
-  std::string code;
-  std::string message;
-};
 
 // How a hop, or a call by its last hop, ended, for the colour of its status.
 enum class Outcome { kNone, kSuccess, kRedirect, kError };
@@ -27,7 +21,8 @@ enum class Outcome { kNone, kSuccess, kRedirect, kError };
 struct HopSummary {
   int status = -1;      // the final block's status; -1 when none came
   bool failed = false;  // the hop ended with an error before any final answer
-  std::optional<ApiError> api_error;
+  // The service's error object in an answer of 200.
+  std::optional<request::ServiceError> api_error;
   Outcome outcome = Outcome::kNone;
 };
 
