@@ -28,8 +28,9 @@ class HeaderLines {
   std::vector<std::string> lines_;
 };
 
-// How long the client waits; tests shorten the waits. Running out of any of them fails with
-// the timed-out socket error.
+// How long the client waits; tests shorten the waits. Running out of a read or send wait, or
+// of the call's deadline, fails with the timed-out socket error; running out of the discard
+// wait only ends the discarding.
 struct Limits {
   // Each wait for answer data.
   std::chrono::milliseconds read_wait = std::chrono::seconds(30);

@@ -89,7 +89,7 @@ class Journal {
   Hop Begin(std::uint64_t call, std::string method, std::string url);
   void End(Hop hop);
 
-  // Appends to `hop.body`, keeping at most kMaxKeptBody bytes and marking the cut.
+  // Appends to `hop.body`, keeping at most kMaxKeptBody bytes; `hop.body_size` counts them all.
   static void KeepBody(Hop& hop, std::string_view data);
 
  private:

@@ -226,6 +226,24 @@ TEST(CookieStoreTest, OnlyTheDomainBoundForgetsThePlaceOfAnEmptyDomain) {
   }
 }
 
+TEST(CookieStoreTest, ADomainFilledAgainIsNoLongerOneToForget) {
+  // vk.com loses its cookie and gets one again; when the domains then reach their bound, an
+  // empty one is forgotten and vk.com keeps its cookie.
+  CookieStore store;
+  store.Store("a=1", "vk.com", kNow);
+  store.Store("a=1; max-age=0", "vk.com", kNow);
+  ASSERT_EQ(store.Select("vk.com", "/", kNow), std::nullopt);
+  store.Store("a=2", "vk.com", kNow);
+  for (std::size_t i = 0; i + 1 < CookieStore::kMaxDomains; ++i) {
+    const std::string host = "e" + std::to_string(i) + ".example.com";
+    store.Store("x=1; max-age=0", host, kNow);
+    store.Select(host, "/", kNow);
+  }
+  store.Store("n=1", "new.example.org", kNow);
+  EXPECT_EQ(store.Select("vk.com", "/", kNow), "a=2");
+  EXPECT_EQ(store.Select("new.example.org", "/", kNow), "n=1");
+}
+
 TEST(CookieStoreTest, BothSidesOfTheCountBounds) {
   // 50 in a domain all stay; the 51st pushes out the one used least recently.
   CookieStore domain;

@@ -409,5 +409,27 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
   EXPECT_EQ(entries[3]["timings"]["receive"], 0);
 }
 
+TEST(HarTest, EachFaultAloneMakesABodyBase64AndEmptyQueryFieldsAreSkipped) {
+  // One fault a body: an overlong form, a surrogate, a code past U+10FFFF; the highest code
+  // and the last before the surrogates stay text.
+  const std::pair<std::string, bool> bodies[] = {
+      {"a\xC0\xAF", false},        {"a\xED\xA0\x80", false}, {"a\xF4\x90\x80\x80", false},
+      {"a\xF4\x8F\xBF\xBF", true}, {"a\xED\x9F\xBF", true},
+  };
+  for (const auto& [body, text] : bodies) {
+    SCOPED_TRACE(::testing::PrintToString(body));
+    Hop hop = RequestHop(1, 1, "GET", "http://vk.example/p?a=1&&b=2&",
+                         "GET /p?a=1&&b=2& HTTP/1.1\r\nHost: vk.example\r\n\r\n");
+    hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {}}};
+    hop.body = body;
+    hop.body_size = body.size();
+    const Json har = Har({hop}, kSession);
+    const Json& entry = har["log"]["entries"][0];
+    EXPECT_EQ(entry["response"]["content"].contains("encoding"), !text);
+    EXPECT_EQ(entry["request"]["queryString"],
+              Json::parse(R"([{"name":"a","value":"1"},{"name":"b","value":"2"}])"));
+  }
+}
+
 }  // namespace
 }  // namespace vkprobe::http

@@ -33,9 +33,11 @@ constexpr char kChunked[] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r
 constexpr char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 // Hostile peers stall this long; a call that waits for them to go on has hung.
 constexpr auto kForever = 30s;
-constexpr auto kCallLimit = 5s;
+// A call that outlives its deadline by this much has hung.
+constexpr auto kHangMargin = 4s;
 constexpr Limits kShortWaits{
     .read_wait = 200ms, .discard_wait = 100ms, .send_wait = 200ms, .call_deadline = 1s};
+constexpr auto kRoomyDeadline = std::chrono::milliseconds(20s);
 
 // Scripts the peer the call goes to, and the other host of a redirect loop.
 using Script = std::function<void(ScriptedPeer& first, ScriptedPeer& second)>;
@@ -107,6 +109,9 @@ struct Hostile {
   std::string next_cookie = kSessionCookie;
   std::size_t requests_at_first = 1;
   std::size_t requests_at_second = 0;
+  // The whole call's deadline. A row that must reach a size bound gets room to read 64 MiB in
+  // a Debug build under load, so that the bound, not the clock, ends it.
+  std::chrono::milliseconds call_deadline = kShortWaits.call_deadline;
 };
 
 void PrintTo(const Hostile& c, std::ostream* out) { *out << c.name; }
@@ -173,7 +178,8 @@ const Hostile kCases[] = {
      .error = "Max header size exceeded."},
     {.name = "an endless chunked body",
      .script = [](ScriptedPeer& first, ScriptedPeer&) { first.Script(EndlessChunks()); },
-     .error = "Answer too large."},
+     .error = "Answer too large.",
+     .call_deadline = kRoomyDeadline},
     {.name = "a chunk larger than what follows, then close",
      .script = Answer(Reply(kChunked + "1000\r\nnot that much"s).Close()),
      .error = "Connection Closed Gracefully."},
@@ -316,7 +322,9 @@ TEST_P(HostilePeerTest, EndsAsStatedAndTheNextCallWorks) {
   const Hostile& c = GetParam();
   ScriptedPeer first;
   ScriptedPeer second;
-  HttpClient client(kShortWaits);
+  Limits limits = kShortWaits;
+  limits.call_deadline = c.call_deadline;
+  HttpClient client(limits);
   client.CustomHeaders.SetText("Cookie: "s + kSessionCookie);
   c.script(first, second);
 
@@ -330,7 +338,7 @@ TEST_P(HostilePeerTest, EndsAsStatedAndTheNextCallWorks) {
   } catch (const Error& e) {
     error = e.Message();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kCallLimit);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, c.call_deadline + kHangMargin);
   std::string expected_error = c.error;
   if (std::size_t at = expected_error.find("{second}"); at != std::string::npos) {
     expected_error.replace(at, 8, second.Url(""));

@@ -79,6 +79,7 @@ TEST(JsonView, WhatIsNoJsonStaysAsItCame) {
       "]",
       "\"open",
       "\"a\x01\"",
+      "\"a\x1F\"",
       "\"\\x\"",
       "\"\\u12g4\"",
       "\"\\u12\"",

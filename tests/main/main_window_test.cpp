@@ -405,7 +405,7 @@ TEST_F(MainWindowTest, KeysSendEditAndDeleteAsTheButtonsDo) {
   form_.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   int sends = 0;
-  QObject::disconnect(form_.Button2, nullptr, nullptr, nullptr);
+  QObject::disconnect(form_.Button2, &QPushButton::clicked, &form_, &TForm1::Button2Click);
   QObject::connect(form_.Button2, &QPushButton::clicked, [&] { ++sends; });
   for (QWidget* focus :
        std::initializer_list<QWidget*>{form_.Memo1, form_.ListBox1, form_.Button3}) {

@@ -78,7 +78,7 @@ std::vector<QString> ErrorBoxesOfTwoClicks(QPushButton& button) {
 TEST(ErrorBoxTest, ShownForAnErrorEscapingAHandler) {
   Forms forms(OfflineSettings());
   QPushButton& button = *forms.Main().Button2;
-  QObject::disconnect(&button, nullptr, nullptr, nullptr);
+  QObject::disconnect(&button, &QPushButton::clicked, &forms.Main(), &TForm1::Button2Click);
   int clicks = 0;
   QObject::connect(&button, &QPushButton::clicked, [&] {
     if (++clicks == 1) throw Error("Socket Error # 10061\r\nConnection refused");
@@ -93,7 +93,7 @@ TEST(ErrorBoxTest, ShownForAnErrorEscapingAHandler) {
 TEST(ErrorBoxTest, ANulIsShownAsASymbolAndTheTextGoesOn) {
   Forms forms(OfflineSettings());
   QPushButton& button = *forms.Main().Button2;
-  QObject::disconnect(&button, nullptr, nullptr, nullptr);
+  QObject::disconnect(&button, &QPushButton::clicked, &forms.Main(), &TForm1::Button2Click);
   using namespace std::string_literals;
   const std::string messages[] = {
       "Invalid status line: HTTP/1.1 2\0"
