@@ -404,6 +404,31 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
   }
 }
 
+// The printed command, run by bash and curl, posts the bytes vkprobe-call posted, for bodies on
+// both sides of the 128 KiB a single argument may hold and for one of 1 MiB.
+TEST_F(CallTest, CurlCommandOfLongBodies) {
+  // "a=" X "&api_id=270415&sid=&sig=" and 32 digits: 58 bytes beside X.
+  for (const std::size_t size : {std::size_t{131'071}, std::size_t{131'072}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    std::ofstream(home_ / "long.txt") << "a=" << std::string(size - 58, 'x') << '\n';
+    const std::size_t before = peer_.Requests().size();
+    peer_.Script(OkAnswer("ok"));
+    const test::ProcessResult call =
+        Call({"--curl", "--params", (home_ / "long.txt").string()}, Base());
+    ASSERT_EQ(call.status, 0) << call.err;
+    const std::string& posted = peer_.Request(before);
+    ASSERT_EQ(posted.size() - posted.find("\r\n\r\n") - 4, size);
+    peer_.Script(OkAnswer("ok"));
+    // On standard input, as a paste into a shell: too long for "bash -c".
+    const test::ProcessResult curl =
+        test::RunProcess({"bash"}, {{"PATH", std::getenv("PATH")}},
+                         call.out.substr(0, call.out.size() - 1) + " --silent --output /dev/null\n");
+    ASSERT_EQ(curl.status, 0) << curl.err;
+    ASSERT_TRUE(peer_.WaitForRequests(before + 2));
+    EXPECT_EQ(peer_.Request(before + 1), posted);
+  }
+}
+
 // --check-sig on a body the client itself posted, whose values need encoding (a space, "&"
 // and Cyrillic), and on that body with its sig replaced. Only AppId and AppSecret are needed.
 TEST_F(CallTest, CheckSigOfACapturedBody) {
