@@ -108,16 +108,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The query of a URL (or a Location), without its fragment.
-std::string_view QueryOf(std::string_view url) {
-  const std::size_t question = url.find('?');
-  if (question == std::string_view::npos) return {};
-  url.remove_prefix(question + 1);
-  return url.substr(0, url.find('#'));
-}
-
-// Puts the mask over the session's values: the values HarMask names, wherever in the hops
-// they were sent or set, are then replaced wherever they occur in any text of the log, as
+// Puts the mask over the session's values: the values HarMask names, as the hops sent them in
+// a form or a Cookie line or were set them by a Set-Cookie, are replaced wherever they occur in any text of the log, as
 // they stand or percent-encoded; nothing beside them changes. With no mask every text stays
 // as it is.
 class Masker {
@@ -142,23 +134,11 @@ class Masker {
     if (!value.empty()) values_.push_back(std::move(value));
   }
 
-  void AddQuery(std::string_view url, const HarMask& mask) {
-    std::string_view query = QueryOf(url);
-    while (!query.empty()) {
-      const std::size_t amp = query.find('&');
-      const FormField field = DecodeFormLine(query.substr(0, amp));
-      if (field.name == mask.field) Add(field.value);
-      if (amp == std::string_view::npos) break;
-      query.remove_prefix(amp + 1);
-    }
-  }
-
   void Collect(const Hop& hop, const HarMask& mask) {
     for (const std::string& line : hop.form_lines) {
       const FormField field = DecodeFormLine(line);
       if (field.name == mask.field) Add(field.value);
     }
-    AddQuery(hop.url, mask);
     auto is_cookie = [&](std::string_view name) { return EqualsIgnoreCase(name, mask.cookie); };
     for (const Header& header : hop.request_headers) {
       if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
@@ -168,12 +148,9 @@ class Masker {
     }
     for (const AnswerBlock& block : hop.blocks) {
       for (const Header& header : block.headers) {
-        if (IsSetCookie(header)) {
-          const SetCookie cookie = ParseSetCookie(header.value);
-          if (is_cookie(cookie.name)) Add(cookie.value);
-        } else if (EqualsIgnoreCase(header.name, "Location")) {
-          AddQuery(header.value, mask);
-        }
+        if (!IsSetCookie(header)) continue;
+        const SetCookie cookie = ParseSetCookie(header.value);
+        if (is_cookie(cookie.name)) Add(cookie.value);
       }
     }
   }

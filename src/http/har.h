@@ -14,9 +14,9 @@ namespace vkprobe::http {
 
 inline constexpr char kMaskText[] = "MASKED";
 
-// What a log masks: the values of the form fields and URL query fields called `field` (the
-// name exactly) and of the cookies called `cookie` (ignoring case, as the cookie store keys
-// them) that the hops sent or were set, wherever those values occur in the log's texts: URLs,
+// What a log masks: the values of the form fields called `field` (the name exactly) and of
+// the cookies called `cookie` (ignoring case, as the cookie store keys them) that the hops
+// sent or were set, wherever those values occur in the log's texts: URLs,
 // headers, cookies, post data, status texts, bodies (before base64) and errors.
 struct HarMask {
   std::string_view field;

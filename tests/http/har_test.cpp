@@ -308,7 +308,7 @@ TEST(HarTest, EverySessionFieldAndCookieIsMaskedAndNothingElse) {
   const struct {
     std::vector<std::string> form;
     std::string cookie, set_cookie;
-    std::string text, masked_cookie, masked_set_cookie;
+    std::string text, masked_cookie, masked_set_cookie, masked_url;
     std::vector<std::string> values;  // of the params
   } cases[] = {
       {{"sid=Sa1", "m=1", "sid=Sb2"},
@@ -317,6 +317,7 @@ TEST(HarTest, EverySessionFieldAndCookieIsMaskedAndNothingElse) {
        "sid=MASKED&m=1&sid=MASKED",
        " RemixSid = MASKED ;remixsid2=Nw5",
        "REMIXSID=MASKED; Path=/",
+       "http://vk.example/?sid=MASKED&sid=&a=sid#f",
        {"MASKED", "1", "MASKED"}},
       {{"SID=Na1", " sid=Nb2", "xsid=Nc3", "sid"},
        "a=remixsid=Nv4",
@@ -324,16 +325,17 @@ TEST(HarTest, EverySessionFieldAndCookieIsMaskedAndNothingElse) {
        "SID=Na1& sid=Nb2&xsid=Nc3&sid",
        "a=remixsid=Nv4",
        "a=1; remixsid=Nv4",
+       "http://vk.example/?sid=Sa1&sid=&a=sid#f",
        {"Na1", "Nb2", "Nc3", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    Hop hop = RequestHop(1, 1, "POST", "http://vk.example/?sid=Sq3&sid=&a=sid#f",
-                         "POST /?sid=Sq3 HTTP/1.0\r\nCookie: " + c.cookie + "\r\n\r\n", c.form);
+    Hop hop = RequestHop(1, 1, "POST", "http://vk.example/?sid=Sa1&sid=&a=sid#f",
+                         "POST /?sid=Sa1 HTTP/1.0\r\nCookie: " + c.cookie + "\r\n\r\n", c.form);
     hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Set-Cookie", c.set_cookie}}}};
     const Json har = Har({hop}, kSession);
     const Json& request = har["log"]["entries"][0]["request"];
-    EXPECT_EQ(request["url"], "http://vk.example/?sid=MASKED&sid=&a=sid#f");
+    EXPECT_EQ(request["url"], c.masked_url);
     EXPECT_EQ(request["postData"]["text"], c.text);
     EXPECT_EQ(request["headers"][0]["value"], c.masked_cookie);
     const Json& response = har["log"]["entries"][0]["response"];
