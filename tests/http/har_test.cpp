@@ -257,7 +257,7 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
                   "; path=/; domain=.example.com; expires=Tue, 22 Dec 2026 11:00:00 GMT; "
                   "HttpOnly; SameSite=Lax");
     EXPECT_EQ(redirect["cookies"], Json::parse(R"([{"name":"remixsid","value":")" + new_sid +
-                                               R"(","path":"/","domain":".example.com",
+                                               R"(","path":"/","domain":"example.com",
         "expires":"2026-12-22T11:00:00.000Z","httpOnly":true,"secure":false,"sameSite":"Lax"},
         {"name":"remixlang","value":"0","httpOnly":false,"secure":true}])"));
     EXPECT_EQ(redirect["content"], Json::parse(R"({"size":0,"mimeType":"","text":""})"));
