@@ -66,9 +66,8 @@ void CookieStore::Store(std::string_view set_cookie, std::string_view host,
     cookie.expiry = parsed.expires;
   } else if (parsed.max_age) {
     // A max-age of zero or less deletes the cookie at once, also within the same second.
-    cookie.expiry = *parsed.max_age > std::chrono::seconds::zero()
-                        ? now + *parsed.max_age
-                        : now - std::chrono::seconds(1);
+    cookie.expiry = *parsed.max_age > std::chrono::seconds::zero() ? now + *parsed.max_age
+                                                                   : now - std::chrono::seconds(1);
   }
   cookie.host_only = !domain;
   cookie.domain = domain ? *domain : host_key;

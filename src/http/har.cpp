@@ -108,10 +108,10 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Puts the mask over the session's values: the values HarMask names, as the hops sent them in
-// a form or a Cookie line or were set them by a Set-Cookie, are replaced wherever they occur in any text of the log, as
-// they stand or percent-encoded; nothing beside them changes. With no mask every text stays
-// as it is.
+// Puts the mask over the session's values: the values HarMask names, as the hops sent them
+// in a form or a Cookie line or were set them by a Set-Cookie, are replaced wherever they
+// occur in any text of the log, as they stand or percent-encoded; nothing beside them
+// changes. With no mask every text stays as it is.
 class Masker {
  public:
   Masker(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
@@ -160,8 +160,8 @@ class Masker {
   static std::size_t MatchAt(std::string_view text, std::size_t at, std::string_view value) {
     std::size_t p = at;
     for (const char want : value) {
-      if (p < text.size() && text[p] == '%' && p + 2 < text.size() &&
-          HexDigit(text[p + 1]) >= 0 && HexDigit(text[p + 2]) >= 0 &&
+      if (p < text.size() && text[p] == '%' && p + 2 < text.size() && HexDigit(text[p + 1]) >= 0 &&
+          HexDigit(text[p + 2]) >= 0 &&
           static_cast<char>(HexDigit(text[p + 1]) * 16 + HexDigit(text[p + 2])) == want) {
         p += 3;
       } else if (p < text.size() && (text[p] == want || (want == ' ' && text[p] == '+'))) {

@@ -18,6 +18,7 @@ namespace vkprobe::request {
 namespace {
 
 constexpr std::string_view kSigName = "sig";
+const std::string kNoText;
 constexpr std::size_t kMistakes = static_cast<std::size_t>(SigMistake::kUpperCaseHex) + 1;
 
 // The captured fields in the order they came, sig taken out: decoded into lines as the
@@ -179,8 +180,8 @@ class Variants {
       }
       lines.push_back(std::move(line));
     }
-    const bool values = Has(mistakes, SigMistake::kEncodedValues) ||
-                        Has(mistakes, SigMistake::kCp1251Values);
+    const bool values =
+        Has(mistakes, SigMistake::kEncodedValues) || Has(mistakes, SigMistake::kCp1251Values);
     if ((values && !changed_values) || (Has(mistakes, SigMistake::kNoSid) && !dropped_sid) ||
         (Has(mistakes, SigMistake::kNoUserId) && user_id_.empty())) {
       return {};
@@ -189,15 +190,17 @@ class Variants {
     std::vector<std::string> joints = {""};
     if (Has(mistakes, SigMistake::kAmpersandJoined)) joints = {"&"};
     if (Has(mistakes, SigMistake::kLineBreakJoined)) joints = {"\n", "\r\n"};
-    if (joints.front().size() > 0 && lines.size() < 2) return {};
+    if (!joints.front().empty() && lines.size() < 2) return {};
     std::vector<std::string> sigs;
     for (const std::string& joint : joints) {
       std::string run;
       for (std::size_t i = 0; i < lines.size(); ++i) run += (i > 0 ? joint : "") + lines[i];
-      const std::string user = Has(mistakes, SigMistake::kNoUserId) ? "" : user_id_;
-      const std::string input = Has(mistakes, SigMistake::kNoSecret)     ? user + run
-                                : Has(mistakes, SigMistake::kSecretFirst) ? app_secret_ + user + run
-                                                                          : user + run + app_secret_;
+      const std::string& user = Has(mistakes, SigMistake::kNoUserId) ? kNoText : user_id_;
+      std::string input = Has(mistakes, SigMistake::kSecretFirst) ? app_secret_ : std::string();
+      input.append(user).append(run);
+      if (!Has(mistakes, SigMistake::kNoSecret) && !Has(mistakes, SigMistake::kSecretFirst)) {
+        input += app_secret_;
+      }
       const md5::TMd5Digest digest = md5::Md5OfString(input);
       sigs.push_back(Has(mistakes, SigMistake::kUpperCaseHex) ? md5::Md5ToHex(digest)
                                                               : Md5LowerHex(input));

@@ -16,19 +16,19 @@ namespace vkprobe::request {
 // The mistakes tried, one at a time in this order, then any two of different kinds together
 // in the same order; the first that gives the captured sig is the likely cause.
 enum class SigMistake {
-  kSentInAnotherOrder, // order: signed in the sorted order, sent in one the sort cannot give
-  kByteOrder,          // order: the lines sorted by their bytes
-  kUnsortedLines,      // order: the lines in the order captured, which the sort cannot give
-  kEncodedValues,      // values: the fields as on the wire
-  kCp1251Values,       // values: the lines' UTF-8 text digested as cp1251
-  kNoSid,              // sid: the "sid" lines left out
-  kNoUserId,           // user id: left out
-  kNoSecret,           // secret: left out
-  kSecretFirst,        // secret: secret, user id, lines
-  kSigLineSigned,      // sig line: an empty "sig=" line in its sorted place
-  kAmpersandJoined,    // join: the lines joined with "&"
-  kLineBreakJoined,    // join: the lines joined with LF or CR LF
-  kUpperCaseHex,       // hex: the digest in upper-case hexadecimal digits
+  kSentInAnotherOrder,  // order: signed in the sorted order, sent in one the sort cannot give
+  kByteOrder,           // order: the lines sorted by their bytes
+  kUnsortedLines,       // order: the lines in the order captured, which the sort cannot give
+  kEncodedValues,       // values: the fields as on the wire
+  kCp1251Values,        // values: the lines' UTF-8 text digested as cp1251
+  kNoSid,               // sid: the "sid" lines left out
+  kNoUserId,            // user id: left out
+  kNoSecret,            // secret: left out
+  kSecretFirst,         // secret: secret, user id, lines
+  kSigLineSigned,       // sig line: an empty "sig=" line in its sorted place
+  kAmpersandJoined,     // join: the lines joined with "&"
+  kLineBreakJoined,     // join: the lines joined with LF or CR LF
+  kUpperCaseHex,        // hex: the digest in upper-case hexadecimal digits
 };
 
 struct SigCheck {

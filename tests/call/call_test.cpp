@@ -408,7 +408,8 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
 // both sides of the 128 KiB a single argument may hold and for one of 1 MiB.
 TEST_F(CallTest, CurlCommandOfLongBodies) {
   // "a=" X "&api_id=270415&sid=&sig=" and 32 digits: 58 bytes beside X.
-  for (const std::size_t size : {std::size_t{131'071}, std::size_t{131'072}, std::size_t{1} << 20}) {
+  for (const std::size_t size :
+       {std::size_t{131'071}, std::size_t{131'072}, std::size_t{1} << 20}) {
     SCOPED_TRACE(size);
     std::ofstream(home_ / "long.txt") << "a=" << std::string(size - 58, 'x') << '\n';
     const std::size_t before = peer_.Requests().size();
@@ -420,9 +421,9 @@ TEST_F(CallTest, CurlCommandOfLongBodies) {
     ASSERT_EQ(posted.size() - posted.find("\r\n\r\n") - 4, size);
     peer_.Script(OkAnswer("ok"));
     // On standard input, as a paste into a shell: too long for "bash -c".
-    const test::ProcessResult curl =
-        test::RunProcess({"bash"}, {{"PATH", std::getenv("PATH")}},
-                         call.out.substr(0, call.out.size() - 1) + " --silent --output /dev/null\n");
+    const test::ProcessResult curl = test::RunProcess(
+        {"bash"}, {{"PATH", std::getenv("PATH")}},
+        call.out.substr(0, call.out.size() - 1) + " --silent --output /dev/null\n");
     ASSERT_EQ(curl.status, 0) << curl.err;
     ASSERT_TRUE(peer_.WaitForRequests(before + 2));
     EXPECT_EQ(peer_.Request(before + 1), posted);

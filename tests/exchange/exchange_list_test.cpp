@@ -4,9 +4,9 @@
 // or not; and the whole window driven by keyboard alone from the main window.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 
 #include <QApplication>
 #include <QClipboard>

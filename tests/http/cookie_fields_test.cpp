@@ -70,7 +70,8 @@ TEST(CookieFieldsTest, TheStoreSendsWhatTheParserReads) {
     store.Store(c.set_cookie, "vk.example", now);
     EXPECT_EQ(store.Select("vk.example", c.request_path, now), c.line);
     EXPECT_EQ(parsed.name + "=" + parsed.value, c.line);
-    EXPECT_EQ(store.Select("vk.example", "/other/", now).has_value(), parsed.path.value_or("/") == "/");
+    EXPECT_EQ(store.Select("vk.example", "/other/", now).has_value(),
+              parsed.path.value_or("/") == "/");
   }
 }
 

@@ -53,8 +53,8 @@ class CurlCommandTest : public ::testing::Test {
     peer_.Script(test::Reply(kOk).Close());
     // On standard input, as a paste into a shell: a command of 128 KiB or more is too long
     // for "bash -c".
-    const test::ProcessResult run = test::RunProcess(
-        {"bash"}, {{"PATH", std::getenv("PATH")}}, command + " --silent --output /dev/null\n");
+    const test::ProcessResult run = test::RunProcess({"bash"}, {{"PATH", std::getenv("PATH")}},
+                                                     command + " --silent --output /dev/null\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(peer_.WaitForRequests(before + 1));
     return peer_.Request(before);
@@ -113,8 +113,8 @@ TEST_F(CurlCommandTest, BodiesOfEveryByteValue) {
 // argument, one from there on on standard input, up to the largest a parameter file gives.
 TEST_F(CurlCommandTest, BodiesOnBothSidesOfTheArgumentBound) {
   HttpClient client;
-  for (const std::size_t size : {std::size_t{0}, std::size_t{131'071}, std::size_t{131'072},
-                                 std::size_t{1} << 20}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{131'071}, std::size_t{131'072}, std::size_t{1} << 20}) {
     SCOPED_TRACE(size);
     std::vector<std::string> lines;
     if (size > 0) lines = {"a" + std::string(size - 1, 'x')};

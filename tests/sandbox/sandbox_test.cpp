@@ -43,8 +43,8 @@ TEST(SandboxSignature, AcceptsLinesInTheProgramsOrderOnlyWhenTheirDigestIsTheSig
   //      uids=1234567T3stS3cr3t")
   const std::string right = "&sig=d8b50fa51c8a7a3677e0833be618bc75";
   EXPECT_TRUE(CheckSignature(kUserId, sorted + right, kSecret).valid);
-  EXPECT_TRUE(CheckSignature(kUserId, "sig=d8b50fa51c8a7a3677e0833be618bc75&" + sorted, kSecret)
-                  .valid);
+  EXPECT_TRUE(
+      CheckSignature(kUserId, "sig=d8b50fa51c8a7a3677e0833be618bc75&" + sorted, kSecret).valid);
   const std::string byte_order =
       "Test=1&api_id=270415&fields=first_name,last_name&method=getProfiles&sid=abc&uids=1234567";
   // md5("1234567Test=1api_id=270415fields=first_name,last_namemethod=getProfilessid=abc
