@@ -93,10 +93,10 @@ ApiAnswer AnswerApiCall(const Account& account, const Sessions& sessions, std::s
   }
   const auto sid = FieldValue(lines, "sid");
   if (!sid || !sessions.IsLive(*sid)) return Error(5, "User authorization failed");
-  if (!IsSignatureValid(account.user_id, lines, account.secret)) {
+  if (const SignatureVerdict verdict = CheckSignature(account.user_id, body, account.secret);
+      !verdict.valid) {
     return Error(4, "Incorrect signature",
-                 DigestedForLog(account.user_id, lines) + "; " +
-                     LikelyCauseForLog(account.user_id, body, account.secret));
+                 DigestedForLog(account.user_id, lines) + "; " + verdict.cause);
   }
   const std::string method = FieldValue(lines, "method").value_or("");
   if (method == "getProfiles") return GetProfiles(account, lines);

@@ -1,11 +1,11 @@
 // vkprobe-call: the send button's signed API call from the command line, on the core alone.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "call/options.h"
@@ -21,6 +21,7 @@
 #include "request/sig_check.h"
 #include "request/sign.h"
 #include "settings/settings.h"
+#include "text/text.h"
 
 namespace vkprobe::call {
 
@@ -74,6 +75,16 @@ std::string FromOptionOrEnvironment(const std::optional<std::string>& option,
   return value;
 }
 
+// The session id goes into the Cookie line, where a ";" would end its cookie and start another.
+std::string SessionId(const Options& options) {
+  std::string session_id = FromOptionOrEnvironment(options.sid, "--sid", "VKPROBE_SID");
+  if (session_id.find(';') != std::string::npos) {
+    throw Error(std::string(options.sid ? "--sid" : "VKPROBE_SID") +
+                " holds \";\", which would split the session's cookie line");
+  }
+  return session_id;
+}
+
 void PrintDryRun(const settings::Settings& settings, const std::string& session_id,
                  const std::string& user_id, const std::vector<std::string>& user_lines) {
   const request::Signature signature =
@@ -82,8 +93,13 @@ void PrintDryRun(const settings::Settings& settings, const std::string& session_
   std::cout << '\n' << request::DigestInputText(signature) << '\n';
 }
 
+// Far more than any body the program posts; a larger file or a device without end is refused
+// after reading one byte more than this, before it fills the memory.
+constexpr std::size_t kMaxCapturedBody = 1 << 20;
+
 // The body as captured, without the final line break a body saved to a file often gains and
-// that was never sent.
+// that was never sent. A raw control byte elsewhere is no part of a form body, which carries
+// one as "%XX".
 std::string ReadCapturedBody(const std::string& path) {
   std::ifstream file;
   if (path != "-") {
@@ -91,16 +107,55 @@ std::string ReadCapturedBody(const std::string& path) {
     if (!file) throw Error("cannot read the captured body " + path);
   }
   std::istream& in = path == "-" ? std::cin : file;
-  std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string body(kMaxCapturedBody + 3, '\0');  // the bound, a final CR LF and one byte more
+  in.read(body.data(), static_cast<std::streamsize>(body.size()));
+  body.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw Error("cannot read the captured body " + path);
   if (body.ends_with('\n')) body.pop_back();
   if (body.ends_with('\r')) body.pop_back();
+  if (body.size() > kMaxCapturedBody) {
+    throw Error("the captured body is over 1 MiB (1048576 bytes)");
+  }
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(body[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "0x%02X", byte);
+      throw Error("the captured body holds the control byte " + std::string(hex) + " at byte " +
+                  std::to_string(i + 1) + "; a form body sends it as %XX");
+    }
+  }
   return body;
 }
 
-// --check-sig: the captured body against the user id and the secret.
+// A captured text for the terminal: control bytes (a decoded %1B too) and the bytes of
+// ill-formed UTF-8 as "\xNN", as the exchange window shows them, so that none acts on it.
+std::string Shown(std::string_view captured) {
+  std::string shown;
+  for (const char c : text::Utf8ToAnsiShowingBadBytes(captured)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      shown += hex;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// --check-sig: the captured body against the user id and the secret. A body signed without a
+// user id is checked so only when asked for with --uid ''; a forgotten one would "match" it.
 int CheckCapturedSig(const Options& options) {
-  const std::string body = ReadCapturedBody(*options.check_sig);
+  const char* variable = std::getenv("VKPROBE_UID");
+  if (!options.uid && (variable == nullptr || *variable == '\0')) {
+    throw Error(
+        "--check-sig needs the user id the body was signed with: --uid UID or VKPROBE_UID "
+        "(--uid '' for a body signed without one)");
+  }
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
+  const std::string body = ReadCapturedBody(*options.check_sig);
   settings::GuardSecretMemory();
   const settings::Settings settings = settings::LoadSettings(settings::SettingsUse::kSignOnly);
   settings::EraseSecretVariable();
@@ -110,9 +165,9 @@ int CheckCapturedSig(const Options& options) {
     return kAnswered;
   }
   std::cout << "sig does not match\n" << request::LikelyCauseLine(check.likely_cause) << '\n';
-  for (const std::string& line : check.expected.sorted_lines) std::cout << line << '\n';
+  for (const std::string& line : check.expected.sorted_lines) std::cout << Shown(line) << '\n';
   std::cout << '\n'
-            << request::DigestInputText(check.expected) << '\n'
+            << Shown(request::DigestInputText(check.expected)) << '\n'
             << "expected sig=" << check.expected.sig << '\n';
   return kSigMismatch;
 }
@@ -125,7 +180,7 @@ int Run(const std::vector<std::string>& args) {
   }
   if (options.check_sig) return CheckCapturedSig(options);
   const std::vector<std::string> user_lines = UserLines(options);
-  const std::string session_id = FromOptionOrEnvironment(options.sid, "--sid", "VKPROBE_SID");
+  const std::string session_id = SessionId(options);
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
   settings::GuardSecretMemory();
   const settings::Settings settings = settings::LoadSettings(

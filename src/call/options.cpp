@@ -95,8 +95,9 @@ taken as it stands.
                  keep the session (sid, remixsid) in the HAR log
   --check-sig FILE
                  check the sig of a form body as captured on the wire (FILE, or "-":
-                 standard input) against the user id and the secret; on a mismatch name the
-                 likely mistake and show the lines, the digest input and the expected sig
+                 standard input, at most 1 MiB) against the user id (--uid or $VKPROBE_UID
+                 needed; --uid '' for none) and the secret; on a mismatch name the likely
+                 mistake and show the lines, the digest input and the expected sig
   -h, --help     print this text
   --             every argument after it is a LINE
 

@@ -201,6 +201,13 @@ QTreeWidgetItem* CallList::NewestCall() const {
   return count > 0 ? topLevelItem(count - 1) : nullptr;
 }
 
+QTreeWidgetItem* CallList::NewestShownCall() const {
+  for (int i = topLevelItemCount() - 1; i >= 0; --i) {
+    if (!topLevelItem(i)->isHidden()) return topLevelItem(i);
+  }
+  return nullptr;
+}
+
 void CallList::SetFilter(Filter filter) {
   filter_ = filter;
   for (int i = 0; i < topLevelItemCount(); ++i) {

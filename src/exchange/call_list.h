@@ -44,6 +44,8 @@ class CallList : public QTreeWidget {
   const http::Hop* HopOf(const QTreeWidgetItem* row) const;
   // The newest call's row; null when the list is empty.
   QTreeWidgetItem* NewestCall() const;
+  // The newest call row the filter lets show; null when it hides them all.
+  QTreeWidgetItem* NewestShownCall() const;
   void SetFilter(Filter filter);
 
  private:

@@ -36,9 +36,12 @@ HopSummary SummarizeHop(const http::Hop& hop) {
   if (final_block) summary.status = final_block->status;
   summary.failed = !hop.error.empty() && summary.status < kOk;
   if (summary.status == kOk) summary.api_error = request::ServiceErrorOf(hop.body);
-  if (summary.failed || summary.api_error || summary.status >= 400) {
+  // The client's own verdict on a redirect: an answer it did not follow ended the call there,
+  // a success only with a 2xx status.
+  if (summary.failed || summary.api_error || summary.status >= 400 ||
+      (summary.status >= 300 && !hop.followed_as_redirect)) {
     summary.outcome = Outcome::kError;
-  } else if (summary.status >= 300) {
+  } else if (hop.followed_as_redirect) {
     summary.outcome = Outcome::kRedirect;
   } else if (summary.status >= 200) {
     summary.outcome = Outcome::kSuccess;

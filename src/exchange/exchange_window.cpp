@@ -149,7 +149,9 @@ void ExchangeWindow::HopEnded(const http::Hop& hop) {
   std::erase_if(signatures_,
                 [&](const auto& entry) { return entry.first < journal_.Hops().front().call; });
   QTreeWidgetItem* current = hop_list->currentItem();
-  const bool follow = follow_newest->isChecked() && (!current || current == hop_list->NewestCall());
+  // A row the filter hides is no place the user keeps the view at.
+  const bool follow = follow_newest->isChecked() &&
+                      (!current || current->isHidden() || current == hop_list->NewestShownCall());
   const http::Hop* shown = Selected();
   const std::uint64_t shown_serial = shown ? shown->serial : 0;
   hop_list->AddHop(hop);
@@ -166,8 +168,8 @@ void ExchangeWindow::HopEnded(const http::Hop& hop) {
 }
 
 void ExchangeWindow::ShowNewest() {
-  QTreeWidgetItem* newest = hop_list->NewestCall();
-  if (!newest || newest->isHidden()) return;
+  QTreeWidgetItem* newest = hop_list->NewestShownCall();
+  if (!newest) return;
   if (hop_list->currentItem() == newest) {
     details_stale_ = true;
     if (isVisible()) ShowSelected();

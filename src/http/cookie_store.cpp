@@ -6,15 +6,11 @@
 #include <algorithm>
 
 #include "http/ascii.h"
-#include "http/http_date.h"
-#include "text/number.h"
+#include "http/cookie_fields.h"
 
 namespace vkprobe::http {
 
 namespace {
-
-// Far enough for any real max-age, near enough that adding it to the clock cannot overflow.
-constexpr std::uint64_t kMaxAgeLimit = std::uint64_t{1} << 40;
 
 bool IsDottedIpv4(const std::string& host) {
   in_addr address;
@@ -51,68 +47,27 @@ bool HasControlByte(std::string_view text) {
   });
 }
 
-// Seconds as a signed decimal number, held within kMaxAgeLimit; nothing when it is no number.
-std::optional<std::chrono::seconds> MaxAge(std::string_view text) {
-  const bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  std::uint64_t seconds = 0;
-  const text::NumberRead read = text::ReadDecimal(text, seconds, kMaxAgeLimit);
-  if (read == text::NumberRead::kNoDigits || !text.empty()) return std::nullopt;
-  if (read == text::NumberRead::kTooLarge) seconds = kMaxAgeLimit;
-  const auto signed_seconds = static_cast<std::int64_t>(seconds);
-  return std::chrono::seconds(negative ? -signed_seconds : signed_seconds);
-}
-
-// Only the whole item is trimmed, so "a = b" is the name "a " with the value " b".
-std::pair<std::string_view, std::string_view> SplitAtEquals(std::string_view item) {
-  std::size_t equals = item.find('=');
-  if (equals == std::string_view::npos) return {item, {}};
-  return {item.substr(0, equals), item.substr(equals + 1)};
-}
-
 }  // namespace
 
 void CookieStore::Store(std::string_view set_cookie, std::string_view host,
                         std::chrono::sys_seconds now) {
   if (set_cookie.size() > kMaxCookieBytes) return;
-  std::size_t semicolon = set_cookie.find(';');
-  auto [name, value] = SplitAtEquals(TrimSpaces(set_cookie.substr(0, semicolon)));
-  if (HasControlByte(name) || HasControlByte(value)) return;
+  const SetCookie parsed = ParseSetCookie(set_cookie);
+  if (HasControlByte(parsed.name) || HasControlByte(parsed.value)) return;
 
   const std::string host_key = AsciiLower(host);
   Cookie cookie;
-  cookie.name = name;
-  cookie.value = value;
-  std::optional<std::string> domain;
-  std::optional<std::chrono::sys_seconds> expires;
-  std::optional<std::chrono::seconds> max_age;
-  while (semicolon != std::string_view::npos) {
-    set_cookie.remove_prefix(semicolon + 1);
-    semicolon = set_cookie.find(';');
-    auto [attribute, text] = SplitAtEquals(TrimSpaces(set_cookie.substr(0, semicolon)));
-    std::string key = AsciiLower(attribute);
-    if (key == "path") {
-      if (text.starts_with('"')) text.remove_prefix(1);
-      if (text.ends_with('"')) text.remove_suffix(1);
-      cookie.path = text.empty() ? "/" : std::string(text);
-    } else if (key == "domain") {
-      if (text.starts_with('.')) text.remove_prefix(1);
-      // An empty Domain attribute counts as none.
-      domain = text.empty() ? std::nullopt : std::optional(AsciiLower(text));
-    } else if (key == "expires") {
-      expires = ParseHttpDate(text);
-    } else if (key == "max-age") {
-      max_age = MaxAge(text);
-    } else if (key == "secure") {
-      cookie.secure = true;
-    }
-  }
-  if (expires) {
-    cookie.expiry = expires;
-  } else if (max_age) {
+  cookie.name = parsed.name;
+  cookie.value = parsed.value;
+  cookie.path = parsed.path.value_or("/");
+  cookie.secure = parsed.secure;
+  const std::optional<std::string>& domain = parsed.domain;
+  if (parsed.expires) {
+    cookie.expiry = parsed.expires;
+  } else if (parsed.max_age) {
     // A max-age of zero or less deletes the cookie at once, also within the same second.
-    cookie.expiry =
-        *max_age > std::chrono::seconds::zero() ? now + *max_age : now - std::chrono::seconds(1);
+    cookie.expiry = *parsed.max_age > std::chrono::seconds::zero() ? now + *parsed.max_age
+                                                                   : now - std::chrono::seconds(1);
   }
   cookie.host_only = !domain;
   cookie.domain = domain ? *domain : host_key;

@@ -87,6 +87,10 @@ std::string HeaderLine(const Header& header) {
 
 bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
+// Linux takes no single argument of 128 KiB or more (MAX_ARG_STRLEN, its NUL included);
+// bash's printf is a builtin, which no such bound holds.
+constexpr std::size_t kLongestArgument = 128 * 1024 - 1;
+
 }  // namespace
 
 std::optional<std::string> WhyNoCurlCommand(const Hop& hop) {
@@ -151,7 +155,7 @@ std::string CurlCommand(const Hop& hop) {
   }
 
   std::string command = "curl";
-  if (has_data && HoldsNul(body)) {
+  if (has_data && (HoldsNul(body) || body.size() > kLongestArgument)) {
     command = "printf " + PrintfFormat(body) + " | curl";
     arguments.emplace_back("--data-binary @-");
   } else if (has_data) {

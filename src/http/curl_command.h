@@ -7,7 +7,8 @@
 // goes out in the request's order. Quoted for bash: text with control bytes, or bytes that are
 // not UTF-8, uses the $'...' form with those bytes as \xNN, so that neither the shell, a
 // terminal nor the clipboard changes them. A body holding a NUL byte, which no argument can
-// carry, comes from printf on standard input, every byte it needs written in octal.
+// carry, or too long for one argument, comes from bash's printf on standard input, every byte
+// it needs written in octal.
 //
 // A hop whose bytes curl cannot send leaves the hop without a command: a NUL byte outside the
 // body, or a header line curl would change: one without ":" or starting with "@" (curl would

@@ -101,80 +101,106 @@ bool IsSetCookie(const Header& header) {
          EqualsIgnoreCase(header.name, "Set-Cookie2");
 }
 
-// Puts the mask over the values HarMask names, in each text that can carry them; with no mask
-// every text stays as it is.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Puts the mask over the session's values: the values HarMask names, as the hops sent them
+// in a form or a Cookie line or were set them by a Set-Cookie, are replaced wherever they
+// occur in any text of the log, as they stand or percent-encoded; nothing beside them
+// changes. With no mask every text stays as it is.
 class Masker {
  public:
-  explicit Masker(const std::optional<HarMask>& mask) : mask_(mask) {}
+  Masker(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
+    if (!mask) return;
+    for (const Hop* hop : hops) Collect(*hop, *mask);
+    // The longest first, so that a value holding another is replaced whole.
+    std::sort(values_.begin(), values_.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
+  }
 
-  std::string FormLine(std::string_view line) const { return Fields(line, '&', false); }
-  std::string Url(std::string_view url) const {
-    const std::size_t question = url.find('?');
-    if (question == std::string_view::npos) return std::string(url);
-    return std::string(url.substr(0, question + 1)) + FormLine(url.substr(question + 1));
-  }
-  std::string FieldValue(std::string_view name, std::string_view value) const {
-    return Hidden(IsField(name), value);
-  }
-  std::string CookieValue(std::string_view name, std::string_view value) const {
-    return Hidden(IsCookie(name), value);
-  }
-  // Cookie lines, Set-Cookie values (their cookie, not its attributes) and Location URLs.
-  std::string HeaderValue(const Header& header) const {
-    if (EqualsIgnoreCase(header.name, "Cookie")) return Fields(header.value, ';', true);
-    if (IsSetCookie(header)) return Fields(header.value, ';', true, true);
-    if (EqualsIgnoreCase(header.name, "Location")) return Url(header.value);
-    return header.value;
+  std::string Text(std::string_view text) const {
+    std::string masked(text);
+    for (const std::string& value : values_) masked = Replaced(masked, value);
+    return masked;
   }
 
  private:
-  bool IsField(std::string_view name) const { return mask_ && name == mask_->field; }
-  bool IsCookie(std::string_view name) const {
-    return mask_ && EqualsIgnoreCase(TrimSpaces(name), mask_->cookie);
-  }
-  std::string Hidden(bool masked, std::string_view value) const {
-    return masked && !value.empty() ? kMaskText : std::string(value);
+  void Add(std::string value) {
+    if (!value.empty()) values_.push_back(std::move(value));
   }
 
-  // `text` with the non-empty value of each `separator`-separated item named as a masked field
-  // (or cookie) replaced by the mask; only the first item looked at when `first_only`.
-  std::string Fields(std::string_view text, char separator, bool cookies,
-                     bool first_only = false) const {
-    if (!mask_) return std::string(text);
-    std::string masked;
-    bool first = true;
-    while (true) {
-      const std::size_t end = text.find(separator);
-      const std::string_view item = text.substr(0, end);
-      const std::size_t equals = item.find('=');
-      const std::string_view name = item.substr(0, equals);
-      if ((first || !first_only) && equals != std::string_view::npos &&
-          (cookies ? IsCookie(name) : IsField(name)) &&
-          !TrimSpaces(item.substr(equals + 1)).empty()) {
-        masked.append(item.substr(0, equals + 1)).append(kMaskText);
-      } else {
-        masked.append(item);
+  void Collect(const Hop& hop, const HarMask& mask) {
+    for (const std::string& line : hop.form_lines) {
+      const FormField field = DecodeFormLine(line);
+      if (field.name == mask.field) Add(field.value);
+    }
+    auto is_cookie = [&](std::string_view name) { return EqualsIgnoreCase(name, mask.cookie); };
+    for (const Header& header : hop.request_headers) {
+      if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+      for (const SentCookie& cookie : SentCookies(header.value)) {
+        if (is_cookie(cookie.name)) Add(cookie.value);
       }
-      first = false;
-      if (end == std::string_view::npos) return masked;
-      masked += separator;
-      text.remove_prefix(end + 1);
+    }
+    for (const AnswerBlock& block : hop.blocks) {
+      for (const Header& header : block.headers) {
+        if (!IsSetCookie(header)) continue;
+        const SetCookie cookie = ParseSetCookie(header.value);
+        if (is_cookie(cookie.name)) Add(cookie.value);
+      }
     }
   }
 
-  std::optional<HarMask> mask_;
+  // The length of the text at `at` that reads `value` with any of its bytes as "%XX" (either
+  // case) and a space as "+"; 0 when it does not.
+  static std::size_t MatchAt(std::string_view text, std::size_t at, std::string_view value) {
+    std::size_t p = at;
+    for (const char want : value) {
+      if (p < text.size() && text[p] == '%' && p + 2 < text.size() && HexDigit(text[p + 1]) >= 0 &&
+          HexDigit(text[p + 2]) >= 0 &&
+          static_cast<char>(HexDigit(text[p + 1]) * 16 + HexDigit(text[p + 2])) == want) {
+        p += 3;
+      } else if (p < text.size() && (text[p] == want || (want == ' ' && text[p] == '+'))) {
+        ++p;
+      } else {
+        return 0;
+      }
+    }
+    return p - at;
+  }
+
+  static std::string Replaced(const std::string& text, std::string_view value) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const std::size_t length = MatchAt(text, i, value);
+      if (length > 0) {
+        out += kMaskText;
+        i += length;
+      } else {
+        out += text[i++];
+      }
+    }
+    return out;
+  }
+
+  std::vector<std::string> values_;
 };
 
 Json Headers(const std::vector<Header>& headers, const Masker& masker) {
   Json list = Json::array();
   for (const Header& header : headers) {
-    list.push_back({{"name", header.name}, {"value", masker.HeaderValue(header)}});
+    list.push_back({{"name", masker.Text(header.name)}, {"value", masker.Text(header.value)}});
   }
   return list;
 }
 
 Json NameValue(const FormField& field, const Masker& masker) {
-  return {{"name", field.name}, {"value", masker.FieldValue(field.name, field.value)}};
+  return {{"name", masker.Text(field.name)}, {"value", masker.Text(field.value)}};
 }
 
 Json QueryString(std::string_view url, const Masker& masker) {
@@ -198,13 +224,12 @@ Json Request(const Hop& hop, const Masker& masker) {
   for (const Header& header : hop.request_headers) {
     if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
     for (const SentCookie& cookie : SentCookies(header.value)) {
-      cookies.push_back(
-          {{"name", cookie.name}, {"value", masker.CookieValue(cookie.name, cookie.value)}});
+      cookies.push_back({{"name", masker.Text(cookie.name)}, {"value", masker.Text(cookie.value)}});
     }
   }
-  Json request = {{"method", hop.method},
-                  {"url", masker.Url(hop.url)},
-                  {"httpVersion", hop.version},
+  Json request = {{"method", masker.Text(hop.method)},
+                  {"url", masker.Text(hop.url)},
+                  {"httpVersion", masker.Text(hop.version)},
                   {"headers", Headers(hop.request_headers, masker)},
                   {"queryString", QueryString(hop.url, masker)},
                   {"cookies", cookies},
@@ -215,32 +240,36 @@ Json Request(const Hop& hop, const Masker& masker) {
     for (const std::string& line : hop.form_lines) {
       params.push_back(NameValue(DecodeFormLine(line), masker));
     }
-    request["postData"] = {{"mimeType", FirstValue(hop.request_headers, "Content-Type")},
-                           {"params", params},
-                           {"text", masker.FormLine(body)}};
+    request["postData"] = {
+        {"mimeType", masker.Text(FirstValue(hop.request_headers, "Content-Type"))},
+        {"params", params},
+        {"text", masker.Text(body)}};
   }
   return request;
 }
 
 Json ResponseCookie(const Header& header, const Masker& masker) {
   const SetCookie cookie = ParseSetCookie(header.value);
-  Json json = {{"name", cookie.name}, {"value", masker.CookieValue(cookie.name, cookie.value)}};
-  if (cookie.path) json["path"] = *cookie.path;
-  if (cookie.domain) json["domain"] = *cookie.domain;
+  Json json = {{"name", masker.Text(cookie.name)}, {"value", masker.Text(cookie.value)}};
+  if (cookie.path) json["path"] = masker.Text(*cookie.path);
+  if (cookie.domain) json["domain"] = masker.Text(*cookie.domain);
   if (cookie.expires) json["expires"] = IsoTime(*cookie.expires);
   json["httpOnly"] = cookie.http_only;
   json["secure"] = cookie.secure;
-  if (cookie.same_site) json["sameSite"] = *cookie.same_site;
+  if (cookie.same_site) json["sameSite"] = masker.Text(*cookie.same_site);
   return json;
 }
 
-Json Content(const Hop& hop, const AnswerBlock* answer) {
-  Json content = {{"size", hop.body.size()},
-                  {"mimeType", answer ? FirstValue(answer->headers, "Content-Type") : ""}};
-  if (IsUtf8(hop.body)) {
-    content["text"] = hop.body;
+// The body masked as bytes, before it is told as text or as base64.
+Json Content(const Hop& hop, const AnswerBlock* answer, const Masker& masker) {
+  Json content = {
+      {"size", hop.body.size()},
+      {"mimeType", answer ? masker.Text(FirstValue(answer->headers, "Content-Type")) : ""}};
+  const std::string body = masker.Text(hop.body);
+  if (IsUtf8(body)) {
+    content["text"] = body;
   } else {
-    content["text"] = Base64(hop.body);
+    content["text"] = Base64(body);
     content["encoding"] = "base64";
   }
   if (hop.BodyCut()) {
@@ -260,12 +289,12 @@ Json Response(const Hop& hop, const Masker& masker) {
   const std::vector<Header> no_headers;
   const std::vector<Header>& headers = answer ? answer->headers : no_headers;
   return {{"status", answer && answer->status >= 0 ? answer->status : 0},
-          {"statusText", answer ? answer->reason : ""},
-          {"httpVersion", answer ? answer->version : ""},
+          {"statusText", answer ? masker.Text(answer->reason) : ""},
+          {"httpVersion", answer ? masker.Text(answer->version) : ""},
           {"headers", Headers(headers, masker)},
           {"cookies", cookies},
-          {"content", Content(hop, answer)},
-          {"redirectURL", masker.Url(FirstValue(headers, "Location"))},
+          {"content", Content(hop, answer, masker)},
+          {"redirectURL", masker.Text(FirstValue(headers, "Location"))},
           {"headersSize", answer ? static_cast<std::int64_t>(hop.answer_head_size) : -1},
           {"bodySize", answer ? static_cast<std::int64_t>(hop.body_size) : -1}};
 }
@@ -314,14 +343,14 @@ Json Entry(const Hop& hop, const Masker& masker) {
                   {"wait", Milliseconds(phases.wait)},
                   {"receive", Milliseconds(phases.receive)},
                   {"ssl", -1}}}};
-  if (!hop.error.empty()) entry["_error"] = hop.error;
+  if (!hop.error.empty()) entry["_error"] = masker.Text(hop.error);
   return entry;
 }
 
 }  // namespace
 
 std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
-  const Masker masker(mask);
+  const Masker masker(hops, mask);
   Json entries = Json::array();
   for (const Hop* hop : hops) entries.push_back(Entry(*hop, masker));
   const Json har = {{"log",

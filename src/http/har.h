@@ -14,17 +14,18 @@ namespace vkprobe::http {
 
 inline constexpr char kMaskText[] = "MASKED";
 
-// What a log masks: the value of every form field and URL query field called `field` (the
-// name exactly) and of every cookie called `cookie` (ignoring case, as the cookie store keys
-// them), in Cookie lines, Set-Cookie values, post data, URLs and Location headers alike.
+// What a log masks: the values of the form fields called `field` (the name exactly) and of
+// the cookies called `cookie` (ignoring case, as the cookie store keys them) that the hops
+// sent or were set, wherever those values occur in the log's texts: URLs,
+// headers, cookies, post data, status texts, bodies (before base64) and errors.
 struct HarMask {
   std::string_view field;
   std::string_view cookie;
 };
 
 // The HAR text (JSON, UTF-8, indented) of `hops` in the order given. With `mask`, the values
-// it names read kMaskText wherever they show; empty ones stay empty, so the log still tells
-// that none was sent.
+// it names read kMaskText wherever they occur, as they stand or percent-encoded; only the
+// value is replaced. Empty ones stay empty, so the log still tells that none was sent.
 std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask);
 
 }  // namespace vkprobe::http

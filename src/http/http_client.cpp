@@ -209,7 +209,10 @@ AnswerHead HttpClient::State::RunHop(HopPlan& plan, Hop& hop,
     http::Journal::KeepBody(hop, Discard(head));
     SettleConnection(head, plan.version);
     plan.settled = true;
-    if (plan.follow) plan.next = NextTarget(plan, head);
+    if (plan.follow) {
+      plan.next = NextTarget(plan, head);
+      hop.followed_as_redirect = true;
+    }
     return head;
   }
   plan.answer = reader.ReadBody(head);

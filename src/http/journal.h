@@ -59,6 +59,9 @@ struct Hop {
   std::uint64_t bytes_sent = 0;
   std::uint64_t bytes_received = 0;  // status lines, headers and body as they came off the wire
   std::string error;                 // the message the hop failed with; empty when it did not
+  // The client took the answer as a redirect (a 3xx but 304, or any answer with a Location)
+  // and went on to its target; not at the call's redirect limit or for a target refused.
+  bool followed_as_redirect = false;
 
   // The body was longer than what is kept.
   bool BodyCut() const { return body.size() < body_size; }

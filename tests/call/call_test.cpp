@@ -202,6 +202,25 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        Eq(""),
        Eq("VKPROBE_SID holds a control byte (0x00-0x1F or 0x7F)\n"),
        ::testing::_},
+      // A ";" would end the session's cookie and start one of its own.
+      {"--sid with a semicolon",
+       {"--sid", "AAAA;BBBB", "method=a"},
+       {},
+       "",
+       std::nullopt,
+       1,
+       Eq(""),
+       Eq("--sid holds \";\", which would split the session's cookie line.\n"),
+       ::testing::_},
+      {"VKPROBE_SID with a semicolon, even for --dry-run",
+       {"--dry-run"},
+       {{"VKPROBE_SID", "AAAA;"}},
+       "",
+       std::nullopt,
+       1,
+       Eq(""),
+       Eq("VKPROBE_SID holds \";\", which would split the session's cookie line.\n"),
+       ::testing::_},
       {"VKPROBE_UID with a line feed, even for --dry-run",
        {"--dry-run"},
        {{"VKPROBE_UID", "1\n"}},
@@ -385,6 +404,32 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
   }
 }
 
+// The printed command, run by bash and curl, posts the bytes vkprobe-call posted, for bodies on
+// both sides of the 128 KiB a single argument may hold and for one of 1 MiB.
+TEST_F(CallTest, CurlCommandOfLongBodies) {
+  // "a=" X "&api_id=270415&sid=&sig=" and 32 digits: 58 bytes beside X.
+  for (const std::size_t size :
+       {std::size_t{131'071}, std::size_t{131'072}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    std::ofstream(home_ / "long.txt") << "a=" << std::string(size - 58, 'x') << '\n';
+    const std::size_t before = peer_.Requests().size();
+    peer_.Script(OkAnswer("ok"));
+    const test::ProcessResult call =
+        Call({"--curl", "--params", (home_ / "long.txt").string()}, Base());
+    ASSERT_EQ(call.status, 0) << call.err;
+    const std::string& posted = peer_.Request(before);
+    ASSERT_EQ(posted.size() - posted.find("\r\n\r\n") - 4, size);
+    peer_.Script(OkAnswer("ok"));
+    // On standard input, as a paste into a shell: too long for "bash -c".
+    const test::ProcessResult curl = test::RunProcess(
+        {"bash"}, {{"PATH", std::getenv("PATH")}},
+        call.out.substr(0, call.out.size() - 1) + " --silent --output /dev/null\n");
+    ASSERT_EQ(curl.status, 0) << curl.err;
+    ASSERT_TRUE(peer_.WaitForRequests(before + 2));
+    EXPECT_EQ(peer_.Request(before + 1), posted);
+  }
+}
+
 // --check-sig on a body the client itself posted, whose values need encoding (a space, "&"
 // and Cyrillic), and on that body with its sig replaced. Only AppId and AppSecret are needed.
 TEST_F(CallTest, CheckSigOfACapturedBody) {
@@ -444,14 +489,14 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
        "sig does not match\nlikely cause: none of the common mistakes\n" + mismatch_lines,
        ""},
       {"no sig",
-       {"--check-sig", "-"},
+       {"--check-sig", "-", "--uid", "77"},
        {},
        "api_id=270415&sid=abc",
        1,
        "",
        "the form body holds no sig field.\n"},
       {"a bad percent escape",
-       {"--check-sig", "-"},
+       {"--check-sig", "-", "--uid", "77"},
        {},
        "a=50%zz&sig=" + right,
        1,
@@ -459,7 +504,7 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
        "bad percent escape \"%zz\" in the field named \"a\" (\"%\" takes two hexadecimal "
        "digits)\n"},
       {"a body that cannot be read",
-       {"--check-sig", "/nonexistent/body"},
+       {"--check-sig", "/nonexistent/body", "--uid", "77"},
        {},
        "",
        1,
@@ -473,7 +518,7 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
        "",
        "--uid holds a control byte (0x00-0x1F or 0x7F)\n"},
       {"a bad secret",
-       {"--check-sig", "-"},
+       {"--check-sig", "-", "--uid", "77"},
        {{"VKPROBE_APP_SECRET", "short"}},
        body,
        1,
@@ -482,6 +527,74 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
        "must be exactly 10 ASCII letters or digits; put AppSecret=... in " +
            (home_ / "config/vkprobe/vkprobe.conf").string() +
            " or set the environment variable VKPROBE_APP_SECRET.\n"},
+      {"no user id given",
+       {"--check-sig", "-"},
+       {{"VKPROBE_UID", ""}},
+       body,
+       1,
+       "",
+       "--check-sig needs the user id the body was signed with: --uid UID or VKPROBE_UID "
+       "(--uid '' for a body signed without one)\n"},
+      {"an empty user id asked for",
+       {"--check-sig", "-", "--uid", ""},
+       {},
+       "api_id=270415&sid=abc&sig=" + Md5Hex("api_id=270415sid=abc" + std::string(kSecret)),
+       0,
+       "sig matches\n",
+       ""},
+      {"a body of 1 MiB with a final line break, read whole",
+       {"--check-sig", "-", "--uid", "77"},
+       {},
+       "a=" + std::string((1 << 20) - 2, 'x') + "\r\n",
+       1,
+       "",
+       "the form body holds no sig field.\n"},
+      {"a body one byte over 1 MiB",
+       {"--check-sig", "-", "--uid", "77"},
+       {},
+       "a=" + std::string((1 << 20) - 1, 'x'),
+       1,
+       "",
+       "the captured body is over 1 MiB (1048576 bytes)\n"},
+      {"a device without end",
+       {"--check-sig", "/dev/zero", "--uid", "77"},
+       {},
+       "",
+       1,
+       "",
+       "the captured body is over 1 MiB (1048576 bytes)\n"},
+      {"a raw NUL",
+       {"--check-sig", "-", "--uid", "77"},
+       {},
+       std::string("a=1\0&sig=0", 9),
+       1,
+       "",
+       "the captured body holds the control byte 0x00 at byte 4; a form body sends it as %XX.\n"},
+      {"a raw line feed inside",
+       {"--check-sig", "-", "--uid", "77"},
+       {},
+       "a=1\nb=2&sig=0\n",
+       1,
+       "",
+       "the captured body holds the control byte 0x0A at byte 4; a form body sends it as %XX.\n"},
+      {"a raw DEL",
+       {"--check-sig", "-", "--uid", "77"},
+       {},
+       "sig=0&a=\x7F",
+       1,
+       "",
+       "the captured body holds the control byte 0x7F at byte 9; a form body sends it as %XX.\n"},
+      {"decoded control bytes shown escaped",
+       {"--check-sig", "-", "--uid", "77"},
+       {},
+       "a=%1B%5D0%3Bowned%07%1B%5B2J&sig=0123",
+       3,
+       "sig does not match\nlikely cause: none of the common mistakes\n"
+       "a=\\x1B]0;owned\\x07\\x1B[2J\n\n77 | a=\\x1B]0;owned\\x07\\x1B[2J | "
+       "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
+       "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\nexpected sig=" +
+           Md5Hex("77a=\x1B]0;owned\x07\x1B[2J" + std::string(kSecret)) + "\n",
+       ""},
       {"with a line to send",
        {"--check-sig", "-", "method=a"},
        {},

@@ -29,6 +29,11 @@ TEST(CallSummary, HowAHopEnded) {
   refused.error = "Socket Error # 10061\r\nConnection refused.";
   http::Hop server_error = Answered(500, R"({"error":{"error_code":10}})");
   server_error.error = "HTTP/1.1 500 X";
+  auto followed = [](int status) {
+    http::Hop hop = Answered(status, "");
+    hop.followed_as_redirect = true;
+    return hop;
+  };
   http::Hop interim_only;
   interim_only.blocks = {{"HTTP/1.1 100 Continue", 100, "Continue", {}}};
   interim_only.error = "Read timed out.";
@@ -49,7 +54,10 @@ TEST(CallSummary, HowAHopEnded) {
       {"error member not at the top", Answered(200, R"({"response":{"error":1}})"),
        Outcome::kSuccess, u"200"_s},
       {"error object of a 500 is the status's", server_error, Outcome::kError, u"500"_s},
-      {"redirect", Answered(302, ""), Outcome::kRedirect, u"302"_s},
+      {"a followed redirect", followed(302), Outcome::kRedirect, u"302"_s},
+      {"a followed 201 with a Location", followed(201), Outcome::kRedirect, u"201"_s},
+      {"a 302 not followed, at the limit", Answered(302, ""), Outcome::kError, u"302"_s},
+      {"a 304, which the client does not follow", Answered(304, ""), Outcome::kError, u"304"_s},
       {"client error", Answered(404, "nope"), Outcome::kError, u"404"_s},
       {"no answer", refused, Outcome::kError, u"ошибка"_s},
       {"interim answer only", interim_only, Outcome::kError, u"ошибка"_s},

@@ -3,8 +3,10 @@
 // filter, "Очистить", status colours readable on light and dark palettes, the HAR file masked
 // or not; and the whole window driven by keyboard alone from the main window.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,8 +53,10 @@ class ExchangeListTest : public ::testing::Test {
   ~ExchangeListTest() override { std::filesystem::remove_all(directory_); }
 
   // A hop of `call` (a new call when 0) answered with `status`; a form post when `lines`.
+  // Followed as a redirect, unless said otherwise, when a 3xx but 304, as the client does
+  // when it goes on.
   void Hop(std::uint64_t call, int status, std::vector<std::string> lines = {},
-           std::string body = "{}") {
+           std::string body = "{}", std::optional<bool> followed = std::nullopt) {
     http::Hop hop =
         journal_.Begin(call ? call : journal_.BeginCall(), lines.empty() ? "GET" : "POST",
                        "http://h/" + std::to_string(journal_.NextCall()));
@@ -63,6 +67,7 @@ class ExchangeListTest : public ::testing::Test {
     hop.blocks = {{"HTTP/1.1 " + std::to_string(status) + " X", status, "X", {}}};
     hop.body = std::move(body);
     hop.body_size = hop.body.size();
+    hop.followed_as_redirect = followed.value_or(status / 100 == 3 && status != 304);
     journal_.End(std::move(hop));
   }
 
@@ -109,6 +114,18 @@ TEST_F(ExchangeListTest, TheSelectionStaysWhereTheUserPutIt) {
   window.follow_newest->setChecked(true);
   EXPECT_EQ(list.currentItem(), list.NewestCall());
 
+  // With calls hidden by the filter, it follows the newest call shown.
+  window.filter->setCurrentIndex(CallList::kApiCalls);
+  Hop(0, 200, {"method=a"});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(list.currentItem(), list.NewestCall());
+    QTreeWidgetItem* const shown = list.currentItem();
+    Hop(0, 200);  // a page read, hidden
+    EXPECT_EQ(list.currentItem(), shown);
+    Hop(0, 200, {"method=a"});
+  }
+  window.filter->setCurrentIndex(CallList::kAll);
+
   // "Очистить" empties the journal, the list and the views; the next hop is listed alone.
   QTest::mouseClick(window.clear, Qt::LeftButton);
   EXPECT_TRUE(journal_.Hops().empty());
@@ -143,9 +160,21 @@ TEST_F(ExchangeListTest, FilterHidesPageReadsOrRedirects) {
   EXPECT_EQ(hidden(), (std::vector<bool>{true, false, false, false, false}));
   window.filter->setCurrentIndex(CallList::kNoRedirects);
   EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true, false, false}));
-  // Rows that come later follow the filter too.
+  // Rows that come later follow the filter too. What counts is whether the client followed
+  // the hop: a 201 with a Location it went on from is a redirect, a 304 ended the call.
   Hop(0, 301, {"method=c"});
   EXPECT_TRUE(list.NewestCall()->child(0)->isHidden());
+  Hop(0, 201, {"method=d"}, "", true);
+  Hop(LastCall(), 200);
+  QTreeWidgetItem& created = *list.NewestCall()->child(0);
+  EXPECT_TRUE(created.isHidden());
+  EXPECT_EQ(created.foreground(exchange::kStatus).color(),
+            StatusColour(exchange::Outcome::kRedirect, list.palette()));
+  Hop(0, 304, {"method=e"}, "");
+  QTreeWidgetItem& cached = *list.NewestCall()->child(0);
+  EXPECT_FALSE(cached.isHidden());
+  EXPECT_EQ(cached.foreground(exchange::kStatus).color(),
+            StatusColour(exchange::Outcome::kError, list.palette()));
   window.filter->setCurrentIndex(CallList::kAll);
   EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, false, false}));
 

@@ -127,8 +127,8 @@ TEST_F(HopViewTest, TablesOfFieldsHeadersAndCookies) {
   ASSERT_EQ(set.childCount(), 3);
   EXPECT_EQ(Texts(*set.child(0)), (QStringList{u"early"_s, u"0"_s, {}, {}, {}, {}, {}}));
   EXPECT_EQ(Texts(*set.child(1)),
-            (QStringList{u"remixsid"_s, u"new"_s, u".vk.com"_s, u"/"_s,
-                         u"2032-01-01 00:00:00 UTC"_s, u"Lax"_s, u"HttpOnly, Secure"_s}));
+            (QStringList{u"remixsid"_s, u"new"_s, u"vk.com"_s, u"/"_s, u"2032-01-01 00:00:00 UTC"_s,
+                         u"Lax"_s, u"HttpOnly, Secure"_s}));
   EXPECT_EQ(Texts(*set.child(2)), (QStringList{u"x"_s, u"1"_s, {}, {}, {}, {}, {}}));
 
   // A GET: no form table, no cookies either way.

@@ -51,8 +51,10 @@ class CurlCommandTest : public ::testing::Test {
   std::string SentByCurl(const std::string& command) {
     const std::size_t before = peer_.Requests().size();
     peer_.Script(test::Reply(kOk).Close());
-    const test::ProcessResult run = test::RunProcess(
-        {"bash", "-c", command + " --silent --output /dev/null"}, {{"PATH", std::getenv("PATH")}});
+    // On standard input, as a paste into a shell: a command of 128 KiB or more is too long
+    // for "bash -c".
+    const test::ProcessResult run = test::RunProcess({"bash"}, {{"PATH", std::getenv("PATH")}},
+                                                     command + " --silent --output /dev/null\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(peer_.WaitForRequests(before + 1));
     return peer_.Request(before);
@@ -104,6 +106,26 @@ TEST_F(CurlCommandTest, BodiesOfEveryByteValue) {
     const std::string command = CurlCommand(hop);
     EXPECT_EQ(SentByCurl(command), hop.request) << command;
     EXPECT_EQ(text::Utf8ToAnsi(command), command);
+  }
+}
+
+// Linux takes no argument of 128 KiB or more: a body up to one byte below goes as an
+// argument, one from there on on standard input, up to the largest a parameter file gives.
+TEST_F(CurlCommandTest, BodiesOnBothSidesOfTheArgumentBound) {
+  HttpClient client;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{131'071}, std::size_t{131'072}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    std::vector<std::string> lines;
+    if (size > 0) lines = {"a" + std::string(size - 1, 'x')};
+    peer_.Script(kOk);
+    client.PostForm(peer_.Url("/api.php"), lines);
+    client.Disconnect();
+    const Hop& hop = client.Journal().Hops().back();
+    ASSERT_EQ(hop.request.size() - hop.head_size, size);
+    const std::string command = CurlCommand(hop);
+    EXPECT_EQ(command.starts_with("printf "), size > 131'071);
+    EXPECT_EQ(SentByCurl(command), hop.request);
   }
 }
 

@@ -257,7 +257,7 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
                   "; path=/; domain=.example.com; expires=Tue, 22 Dec 2026 11:00:00 GMT; "
                   "HttpOnly; SameSite=Lax");
     EXPECT_EQ(redirect["cookies"], Json::parse(R"([{"name":"remixsid","value":")" + new_sid +
-                                               R"(","path":"/","domain":".example.com",
+                                               R"(","path":"/","domain":"example.com",
         "expires":"2026-12-22T11:00:00.000Z","httpOnly":true,"secure":false,"sameSite":"Lax"},
         {"name":"remixlang","value":"0","httpOnly":false,"secure":true}])"));
     EXPECT_EQ(redirect["content"], Json::parse(R"({"size":0,"mimeType":"","text":""})"));
@@ -301,36 +301,41 @@ TEST(HarTest, AnEmptySessionStaysEmptyWhenMasked) {
   EXPECT_NE(request["postData"]["text"].get<std::string>().find("&sid=&"), std::string::npos);
 }
 
+// The session's values are those of the fields named sid and the cookies named remixsid
+// (ignoring case); only the values are replaced, and fields and cookies of other names keep
+// theirs.
 TEST(HarTest, EverySessionFieldAndCookieIsMaskedAndNothingElse) {
   const struct {
     std::vector<std::string> form;
     std::string cookie, set_cookie;
-    std::string text, masked_cookie, masked_set_cookie;
+    std::string text, masked_cookie, masked_set_cookie, masked_url;
     std::vector<std::string> values;  // of the params
   } cases[] = {
-      {{"sid=a", "m=1", "sid=b"},
-       " RemixSid = v ;remixsid2=w",
-       "REMIXSID=v; Path=/",
+      {{"sid=Sa1", "m=1", "sid=Sb2"},
+       " RemixSid = Sv4 ;remixsid2=Nw5",
+       "REMIXSID=Sv4; Path=/",
        "sid=MASKED&m=1&sid=MASKED",
-       " RemixSid =MASKED;remixsid2=w",
+       " RemixSid = MASKED ;remixsid2=Nw5",
        "REMIXSID=MASKED; Path=/",
+       "http://vk.example/?sid=MASKED&sid=&a=sid#f",
        {"MASKED", "1", "MASKED"}},
-      {{"SID=a", " sid=b", "xsid=c", "sid"},
-       "a=remixsid=v",
-       "a=1; remixsid=v",
-       "SID=a& sid=b&xsid=c&sid",
-       "a=remixsid=v",
-       "a=1; remixsid=v",
-       {"a", "b", "c", ""}},
+      {{"SID=Na1", " sid=Nb2", "xsid=Nc3", "sid"},
+       "a=remixsid=Nv4",
+       "a=1; remixsid=Nv4",
+       "SID=Na1& sid=Nb2&xsid=Nc3&sid",
+       "a=remixsid=Nv4",
+       "a=1; remixsid=Nv4",
+       "http://vk.example/?sid=Sa1&sid=&a=sid#f",
+       {"Na1", "Nb2", "Nc3", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    Hop hop = RequestHop(1, 1, "POST", "http://vk.example/?sid=q&sid=&a=sid",
-                         "POST /?sid=q HTTP/1.0\r\nCookie: " + c.cookie + "\r\n\r\n", c.form);
+    Hop hop = RequestHop(1, 1, "POST", "http://vk.example/?sid=Sa1&sid=&a=sid#f",
+                         "POST /?sid=Sa1 HTTP/1.0\r\nCookie: " + c.cookie + "\r\n\r\n", c.form);
     hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Set-Cookie", c.set_cookie}}}};
     const Json har = Har({hop}, kSession);
     const Json& request = har["log"]["entries"][0]["request"];
-    EXPECT_EQ(request["url"], "http://vk.example/?sid=MASKED&sid=&a=sid");
+    EXPECT_EQ(request["url"], c.masked_url);
     EXPECT_EQ(request["postData"]["text"], c.text);
     EXPECT_EQ(request["headers"][0]["value"], c.masked_cookie);
     const Json& response = har["log"]["entries"][0]["response"];

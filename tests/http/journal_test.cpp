@@ -145,6 +145,32 @@ TEST_F(JournalTest, FailedHopsKeepTheirMessage) {
   EXPECT_EQ(refused.Final(), nullptr);
 }
 
+// Whether the client followed a hop as a redirect is its own decision, recorded: any status
+// with a Location is followed, a 304 is not, nor a redirect whose target it refuses, nor the
+// one at the call's redirect limit.
+TEST_F(JournalTest, EachHopSaysWhetherTheClientFollowedItAsARedirect) {
+  peer_.Script("HTTP/1.1 201 Created\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n");
+  peer_.Script(kOk);
+  EXPECT_EQ(client_.GetPage(peer_.Url("/created")), "ok");
+  peer_.Script(Reply("HTTP/1.1 304 Not Modified\r\n\r\n").Close());
+  EXPECT_THROW(client_.GetPage(peer_.Url("/cached")), Error);
+  std::vector<std::string> lines = {"a=1"};
+  peer_.Script("HTTP/1.1 307 Moved\r\nLocation: http://localhost:1/\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_THROW(client_.PostForm(peer_.Url("/api.php"), lines), Error);
+  for (int i = 0; i < 15; ++i) {
+    peer_.Script("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+  }
+  EXPECT_EQ(client_.GetPage(peer_.Url("/loop")), "");
+
+  ASSERT_EQ(Hops().size(), 2u + 1u + 1u + 15u);
+  std::vector<bool> followed;
+  for (const Hop& hop : Hops()) followed.push_back(hop.followed_as_redirect);
+  std::vector<bool> expected = {true, false, false, false};
+  expected.insert(expected.end(), 14, true);
+  expected.push_back(false);  // the 15th ends the call
+  EXPECT_EQ(followed, expected);
+}
+
 TEST_F(JournalTest, KeepsTheLastHopsAndCutsLongBodies) {
   const std::string big(Journal::kMaxKeptBody + 1, 'b');
   peer_.Script("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" +

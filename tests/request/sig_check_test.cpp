@@ -17,6 +17,7 @@ namespace {
 
 using test::Md5Hex;
 using Lines = std::vector<std::string>;
+using Causes = std::vector<SigMistake>;
 
 constexpr char kUserId[] = "1234567";
 constexpr char kSecret[] = "T3stS3cr3t";
@@ -50,33 +51,57 @@ TEST(CheckSig, NamesTheFirstMistakeThatGivesTheCapturedSig) {
     std::string run;   // the right lines, sorted and run together
     std::string sig;
     bool matches;
-    SigMistake cause;
+    Causes cause;
   } rows[] = {
-      {"a match", Body(plain), plain_run, plain_right, true, SigMistake::kNoneOfTheCommon},
+      {"a match", Body(plain), plain_run, plain_right, true, Causes{}},
       {"a match with a space, & and Cyrillic, encoded by the client", Body(typed), typed_run,
-       Md5Hex(kUserId + typed_run + kSecret), true, SigMistake::kNoneOfTheCommon},
+       Md5Hex(kUserId + typed_run + kSecret), true, Causes{}},
       {"a match with + for a space, as HTML forms send it", "api_id=270415&q=a+b&sid=abc",
        "api_id=270415q=a bsid=abc",
-       Md5Hex(kUserId + std::string("api_id=270415q=a bsid=abc") + kSecret), true,
-       SigMistake::kNoneOfTheCommon},
+       Md5Hex(kUserId + std::string("api_id=270415q=a bsid=abc") + kSecret), true, Causes{}},
       {"not sorted", Body({"sid=abc", "uids=1", "api_id=270415", "method=getProfiles"}), plain_run,
        Md5Hex(kUserId + std::string("sid=abcuids=1api_id=270415method=getProfiles") + kSecret),
-       false, SigMistake::kUnsortedLines},
+       false, Causes{SigMistake::kUnsortedLines}},
       {"signed percent-encoded", Body(typed), typed_run, Md5Hex(kUserId + typed_wire_run + kSecret),
-       false, SigMistake::kEncodedValues},
+       false, Causes{SigMistake::kEncodedValues}},
       {"no user id", Body(plain), plain_run, Md5Hex(plain_run + kSecret), false,
-       SigMistake::kNoUserId},
+       Causes{SigMistake::kNoUserId}},
       {"no secret", Body(plain), plain_run, Md5Hex(kUserId + plain_run), false,
-       SigMistake::kNoSecret},
+       Causes{SigMistake::kNoSecret}},
       {"secret first", Body(plain), plain_run, Md5Hex(kSecret + (kUserId + plain_run)), false,
-       SigMistake::kSecretFirst},
+       Causes{SigMistake::kSecretFirst}},
       {"the sig line signed, in its sorted place", Body(plain), plain_run,
        Md5Hex(kUserId + std::string("api_id=270415method=getProfilessid=abcsig=uids=1") + kSecret),
-       false, SigMistake::kSigLineSigned},
+       false, Causes{SigMistake::kSigLineSigned}},
       {"upper-case hex", Body(plain), plain_run, Upper(plain_right), false,
-       SigMistake::kUpperCaseHex},
+       Causes{SigMistake::kUpperCaseHex}},
+      {"signed sorted, sent in another order",
+       Body({"sid=abc", "api_id=270415", "method=getProfiles", "uids=1"}), plain_run, plain_right,
+       false, Causes{SigMistake::kSentInAnotherOrder}},
+      {"sorted in byte order", Body({"B=1", "a=1", "sid=abc"}), "a=1B=1sid=abc",
+       Md5Hex(kUserId + std::string("B=1a=1sid=abc") + kSecret), false,
+       Causes{SigMistake::kByteOrder}},
+      {"sid left out", Body(plain), plain_run,
+       Md5Hex(kUserId + std::string("api_id=270415method=getProfilesuids=1") + kSecret), false,
+       Causes{SigMistake::kNoSid}},
+      {"joined with &", Body(plain), plain_run,
+       Md5Hex(kUserId + std::string("api_id=270415&method=getProfiles&sid=abc&uids=1") + kSecret),
+       false, Causes{SigMistake::kAmpersandJoined}},
+      {"joined with CR LF", Body(plain), plain_run,
+       Md5Hex(kUserId + std::string("api_id=270415\r\nmethod=getProfiles\r\nsid=abc\r\nuids=1") +
+              kSecret),
+       false, Causes{SigMistake::kLineBreakJoined}},
+      {"the values digested in cp1251", Body(typed), typed_run,
+       Md5Hex(kUserId +
+              std::string("api_id=270415message=\xCF\xF0\xE8\xE2\xE5\xF2, a b&cmethod=messages.send"
+                          "sid=abc") +
+              kSecret),
+       false, Causes{SigMistake::kCp1251Values}},
+      {"two mistakes: sid left out, and upper-case hex", Body(plain), plain_run,
+       Upper(Md5Hex(kUserId + std::string("api_id=270415method=getProfilesuids=1") + kSecret)),
+       false, Causes{SigMistake::kNoSid, SigMistake::kUpperCaseHex}},
       {"none of them", Body(plain), plain_run, Md5Hex(kUserId + plain_run + "0123456789"), false,
-       SigMistake::kNoneOfTheCommon},
+       Causes{}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -95,8 +120,10 @@ TEST(CheckSig, NamesTheFirstMistakeThatGivesTheCapturedSig) {
 TEST(CheckSig, TheSigMayStandAnywhereAndEmptyFieldsCount) {
   // A field without "=" is signed as it stands; empty fields between "&" are no fields.
   const std::string sig = Md5Hex(kUserId + std::string("api_id=1plainsid=") + kSecret);
-  const SigCheck check = CheckSig("&sig=" + sig + "&&sid=&plain&api_id=1&", kUserId, kSecret);
+  const SigCheck check = CheckSig("&sig=" + sig + "&&api_id=1&plain&&sid=&", kUserId, kSecret);
   EXPECT_TRUE(check.matches);
+  EXPECT_EQ(CheckSig("sid=&plain&api_id=1&sig=" + sig, kUserId, kSecret).likely_cause,
+            Causes{SigMistake::kSentInAnotherOrder});
   EXPECT_EQ(check.expected.sorted_lines, (Lines{"api_id=1", "plain", "sid="}));
 }
 
@@ -122,20 +149,25 @@ TEST(CheckSig, MalformedBodiesAreRefusedSayingWhy) {
   }
 }
 
-TEST(CheckSig, EachCauseHasItsLine) {
-  EXPECT_EQ(LikelyCauseLine(SigMistake::kUnsortedLines),
-            "likely cause: the lines were not sorted before signing");
-  EXPECT_EQ(LikelyCauseLine(SigMistake::kEncodedValues),
-            "likely cause: the values were signed percent-encoded");
-  EXPECT_EQ(LikelyCauseLine(SigMistake::kNoUserId), "likely cause: the user id was left out");
-  EXPECT_EQ(LikelyCauseLine(SigMistake::kNoSecret), "likely cause: the secret was left out");
-  EXPECT_EQ(LikelyCauseLine(SigMistake::kSecretFirst), "likely cause: the secret was put first");
-  EXPECT_EQ(LikelyCauseLine(SigMistake::kSigLineSigned),
-            "likely cause: the sig line itself was signed");
-  EXPECT_EQ(LikelyCauseLine(SigMistake::kUpperCaseHex),
-            "likely cause: the hex digits are upper case");
-  EXPECT_EQ(LikelyCauseLine(SigMistake::kNoneOfTheCommon),
-            "likely cause: none of the common mistakes");
+// Lines that compare equal may stand in either order: both are orders the sort can give.
+TEST(CheckSig, CaseTwinsMatchInEitherOrder) {
+  for (const Lines& lines : {Lines{"A=b", "a=b", "api_id=270415", "method=getProfiles", "sid=s"},
+                             Lines{"a=b", "A=b", "api_id=270415", "method=getProfiles", "sid=s"}}) {
+    std::string run;
+    for (const std::string& line : lines) run += line;
+    const SigCheck check =
+        CheckSig(Body(lines) + "&sig=" + Md5Hex(kUserId + run + kSecret), kUserId, kSecret);
+    EXPECT_TRUE(check.matches) << run;
+    EXPECT_EQ(check.expected.sorted_lines, lines);
+  }
+}
+
+TEST(CheckSig, TheCauseLineNamesOneOrTwoMistakes) {
+  EXPECT_EQ(LikelyCauseLine({}), "likely cause: none of the common mistakes");
+  EXPECT_EQ(LikelyCauseLine({SigMistake::kByteOrder}),
+            "likely cause: the lines were sorted in byte order");
+  EXPECT_EQ(LikelyCauseLine({SigMistake::kNoSid, SigMistake::kAmpersandJoined}),
+            "likely cause: sid was left out, and the lines were joined with &");
 }
 
 }  // namespace

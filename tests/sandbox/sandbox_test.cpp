@@ -1,5 +1,5 @@
-// The stand-in service's own checks. Its signature is the independent oracle for the
-// program's, so its digests are pinned to values computed outside both (md5sum).
+// The stand-in service's own checks. Its signature digests are pinned to values computed
+// outside the program (md5sum, OpenSSL).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include "api.h"
 #include "form.h"
 #include "log_line.h"
+#include "md5_oracle.h"
 #include "options.h"
 #include "signature.h"
 
@@ -31,28 +32,29 @@ std::string Body(const std::vector<std::string>& lines) {
   return body;
 }
 
-TEST(SandboxSignature, DigestsTheLinesInTheOrderTheyArrivedAndLeavesSigOut) {
-  // md5("1234567sid=abcmethod=getProfilesapi_id=270415T3stS3cr3t")
-  EXPECT_EQ(ExpectedSignature(
-                kUserId, {"sid=abc", "method=getProfiles", "api_id=270415", "sig=ffff"}, kSecret),
-            "053e2022eaded647b626a951cdcf3ec9");
-}
-
-TEST(SandboxSignature, AcceptsTheProgramsCollationOrderWithAnUpperCaseName) {
+// The verdict is the program's own check: the lines in an order the program's sort can give,
+// and their digest in that order.
+TEST(SandboxSignature, AcceptsLinesInTheProgramsOrderOnlyWhenTheirDigestIsTheSig) {
   // The program ranks whole lines ignoring case, so "Test=1" comes after "sid=abc"; in byte
-  // order it would come first, and a check in byte order turned this call down.
-  const std::vector<std::string> sent = {
-      "api_id=270415", "fields=first_name,last_name", "method=getProfiles", "sid=abc", "Test=1",
-      "uids=1234567",
-      // md5("1234567api_id=270415fields=first_name,last_namemethod=getProfilessid=abcTest=1
-      //      uids=1234567T3stS3cr3t")
-      "sig=d8b50fa51c8a7a3677e0833be618bc75"};
-  EXPECT_TRUE(IsSignatureValid(kUserId, sent, kSecret));
-  std::vector<std::string> byte_order = sent;
-  // md5("1234567Test=1api_id=270415fields=first_name,last_namemethod=getProfilessid=abc
+  // order it would come first.
+  const std::string sorted =
+      "api_id=270415&fields=first_name,last_name&method=getProfiles&sid=abc&Test=1&uids=1234567";
+  // md5("1234567api_id=270415fields=first_name,last_namemethod=getProfilessid=abcTest=1
   //      uids=1234567T3stS3cr3t")
-  byte_order.back() = "sig=eca08a59c9886ec3bfa43e3963e2e01b";
-  EXPECT_FALSE(IsSignatureValid(kUserId, byte_order, kSecret));
+  const std::string right = "&sig=d8b50fa51c8a7a3677e0833be618bc75";
+  EXPECT_TRUE(CheckSignature(kUserId, sorted + right, kSecret).valid);
+  EXPECT_TRUE(
+      CheckSignature(kUserId, "sig=d8b50fa51c8a7a3677e0833be618bc75&" + sorted, kSecret).valid);
+  const std::string byte_order =
+      "Test=1&api_id=270415&fields=first_name,last_name&method=getProfiles&sid=abc&uids=1234567";
+  // md5("1234567Test=1api_id=270415fields=first_name,last_namemethod=getProfilessid=abc
+  //      uids=1234567T3stS3cr3t"): signed and sent in byte order.
+  const SignatureVerdict bytes =
+      CheckSignature(kUserId, byte_order + "&sig=eca08a59c9886ec3bfa43e3963e2e01b", kSecret);
+  EXPECT_FALSE(bytes.valid);
+  EXPECT_EQ(bytes.cause, "likely cause: the lines were sorted in byte order");
+  EXPECT_FALSE(CheckSignature(kUserId, byte_order + right, kSecret).valid);
+  EXPECT_FALSE(CheckSignature("7654321", sorted + right, kSecret).valid);
 }
 
 TEST(SandboxSignature, ItsFailureNamesTheDigestedLinesInOrderButNoSecretOrSession) {
@@ -67,16 +69,15 @@ TEST(SandboxSignature, ItsFailureNamesTheDigestedLinesInOrderButNoSecretOrSessio
             "likely cause: none of the common mistakes");
 }
 
-// The program's own check names the cause; the verdict stays the stand-in's. The log names no
+// The program's own check gives the verdict and names the cause. The log names no
 // secret and no session id.
 TEST(SandboxSignature, ItsFailureNamesTheLikelyCause) {
   Sessions sessions;
   const std::string sid = sessions.Open(64);
   const Account account{"270415", kSecret, kUserId};
   const std::string sorted = "api_id=270415&method=getProfiles&sid=" + sid;
-  // The stand-in's own digest over the sorted lines.
   auto sig = [&](const std::string& secret) {
-    return ExpectedSignature(kUserId, DecodeForm(sorted), secret);
+    return test::Md5Hex(kUserId + ("api_id=270415method=getProfilessid=" + sid) + secret);
   };
   std::string upper = sig(kSecret);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -109,10 +110,9 @@ TEST(SandboxSignature, ChecksTheDecodedValuesAsTyped) {
   // md5("1234567api_id=270415message=a b&c+1 2sid=abcT3stS3cr3t")
   const std::string body = "api_id=270415&message=a%20b%26c%2B1+2&sid=abc&sig=";
   const std::string good = "5486f5d1917ebac46b0db26c91256492";
-  EXPECT_TRUE(IsSignatureValid(kUserId, DecodeForm(body + good), kSecret));
-  EXPECT_FALSE(IsSignatureValid(kUserId, DecodeForm(body + "0" + good.substr(1)), kSecret));
-  EXPECT_FALSE(IsSignatureValid("7654321", DecodeForm(body + good), kSecret));
-  EXPECT_FALSE(IsSignatureValid(kUserId, DecodeForm("api_id=270415&sid=abc"), kSecret));
+  EXPECT_TRUE(CheckSignature(kUserId, body + good, kSecret).valid);
+  EXPECT_FALSE(CheckSignature(kUserId, body + "0" + good.substr(1), kSecret).valid);
+  EXPECT_FALSE(CheckSignature(kUserId, "api_id=270415&sid=abc", kSecret).valid);
 }
 
 TEST(SandboxForm, DecodesFieldsAndCookies) {
@@ -182,7 +182,11 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> lines = c.lines;
-    if (c.sign) lines.push_back("sig=" + ExpectedSignature(kUserId, lines, kSecret));
+    if (c.sign) {
+      std::string run;
+      for (const std::string& line : lines) run += line;
+      lines.push_back("sig=" + test::Md5Hex(kUserId + run + kSecret));
+    }
     EXPECT_EQ(AnswerApiCall(account, sessions, Body(lines), 1700000000).json, c.json);
   }
 }
