@@ -333,7 +333,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        std::nullopt,
        1,
        Eq(""),
-       Eq("cannot read the parameter file /nonexistent/p.\n"),
+       Eq("cannot read the parameter file /nonexistent/p: No such file or directory.\n"),
        ::testing::_},
       {"standard input with a NUL byte: refused as the window refuses such a file",
        {"--params", "-"},
@@ -464,7 +464,7 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
        "",
        1,
        "",
-       "cannot read the captured body /nonexistent/body.\n"},
+       "cannot read the captured body /nonexistent/body: No such file or directory.\n"},
       {"a user id with a control byte",
        {"--check-sig", "-", "--uid", "7\r"},
        {},
@@ -592,9 +592,17 @@ TEST_F(CallTest, TheHarFileHoldsEveryHopOfTheCall) {
   EXPECT_EQ(entries[0]["response"]["status"], 0);
   EXPECT_EQ(entries[0]["_error"], "Socket Error # 10061\r\nConnection refused.");
 
+  // A HAR that cannot be written adds its line after the call's outcome and hides nothing:
+  // the refused connection with its address, and an answer exactly as without --har.
+  const std::string har_error = "cannot write the HAR file " + home_.string() + ": Is a directory.\n";
   const test::ProcessResult unwritable = Call({"--har", home_.string(), "method=a"}, nobody);
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err, "cannot write the HAR file " + home_.string() + ": Is a directory.\n");
+  EXPECT_EQ(unwritable.err, refused.err + har_error);
+  peer_.Script(OkAnswer(R"({"response":1})"));
+  const test::ProcessResult answered = Call({"--har", home_.string(), "method=a"}, Base());
+  EXPECT_EQ(answered.status, 1);
+  EXPECT_EQ(answered.out, R"({"response":1})");
+  EXPECT_EQ(answered.err, har_error);
 }
 
 // script(1) gives the program a terminal for its output, which turns LF into CR LF.

@@ -2,6 +2,7 @@
 // dialog, a file dropped on the list, and the files that are refused with the error box while
 // the list stays as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QMenu>
@@ -174,8 +175,9 @@ TEST_F(ParamSetTest, ADroppedFileOpensAsFromTheMenu) {
   EXPECT_EQ(list_->Items(), (Lines{"a=1", "b=2"}));
 }
 
-// A file that cannot be read, holds a NUL byte or is over 1 MiB: the error box names it, the
-// list and its selection stay. A file of exactly 1 MiB opens.
+// A file that cannot be read (with the reason), a FIFO, one that holds a NUL byte or is over
+// 1 MiB: the error box names it, the list and its selection stay. A file of exactly 1 MiB
+// opens.
 TEST_F(ParamSetTest, ARefusedFileLeavesTheListAsItWas) {
   std::string at_limit;
   for (int i = 0; i < 1024; ++i) at_limit += "v=" + std::string(1021, 'a' + i % 26) + "\n";
@@ -183,11 +185,15 @@ TEST_F(ParamSetTest, ARefusedFileLeavesTheListAsItWas) {
   const std::string nul = Write("nul.txt", std::string("a=1\nb=\0\n", 8));
   const std::string over = Write("over.txt", at_limit + "x");
   const std::string missing = Path("missing.txt");
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct Case {
     std::string path;
     std::string message;
   } cases[] = {
-      {missing, "cannot read the parameter file " + missing},
+      {missing, "cannot read the parameter file " + missing + ": No such file or directory"},
+      // No writer ever opens it: a reader that waited for one would hang the window here.
+      {fifo, "cannot read the parameter file " + fifo + ": Is a FIFO, not a regular file"},
       {nul, "the parameter file " + nul + " holds a NUL byte"},
       {over, "the parameter file " + over + " is larger than 1 MiB"},
   };
