@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "held_process.h"
 #include "md5_oracle.h"
 #include "run_process.h"
 #include "scripted_peer.h"
@@ -603,6 +604,30 @@ TEST_F(CallTest, TheHarFileHoldsEveryHopOfTheCall) {
   EXPECT_EQ(answered.status, 1);
   EXPECT_EQ(answered.out, R"({"response":1})");
   EXPECT_EQ(answered.err, har_error);
+}
+
+// While it waits for its input (a set or a captured body on standard input, held open here),
+// another process of the user's finds the secret nowhere: not in its environment block, and
+// not in its memory, which is not dumpable.
+TEST_F(CallTest, TheSecretIsGuardedBeforeAnyInputIsRead) {
+  const std::vector<std::string> inputs[] = {{"--dry-run", "--params", "-"}, {"--check-sig", "-"}};
+  for (const std::vector<std::string>& input : inputs) {
+    SCOPED_TRACE(input.front());
+    std::vector<std::string> argv = input;
+    argv.insert(argv.begin(), VKPROBE_CALL_PATH);
+    test::HeldProcess call(argv, Base(), (home_ / "output").string());
+    // Its block holds the site root once the program runs, instead of the test's own.
+    const std::string site_root = "VKPROBE_SITE_ROOT=" + peer_.Url("");
+    bool guarded = false;
+    for (int i = 0; i < 1000 && !guarded; ++i) {
+      const std::string block = call.EnvironmentBlock();
+      guarded = block.find(site_root) != std::string::npos &&
+                block.find(kSecret) == std::string::npos && !call.Dumpable();
+      if (!guarded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(guarded);
+    EXPECT_NE(call.CloseInputAndWait(), -1);
+  }
 }
 
 // script(1) gives the program a terminal for its output, which turns LF into CR LF.
