@@ -50,8 +50,8 @@ std::string ParamFileText(const std::vector<std::string>& lines, const std::stri
                         : line.find('\0') != std::string::npos          ? "a NUL byte"
                                                                         : nullptr;
     if (fault) {
-      throw Error("cannot write " + std::string(kNoun) + " " + name + ": line " + std::to_string(i + 1) +
-                  " holds " + fault);
+      throw Error("cannot write " + std::string(kNoun) + " " + name + ": line " +
+                  std::to_string(i + 1) + " holds " + fault);
     }
     text += line;
     text += '\n';

@@ -595,7 +595,8 @@ TEST_F(CallTest, TheHarFileHoldsEveryHopOfTheCall) {
 
   // A HAR that cannot be written adds its line after the call's outcome and hides nothing:
   // the refused connection with its address, and an answer exactly as without --har.
-  const std::string har_error = "cannot write the HAR file " + home_.string() + ": Is a directory.\n";
+  const std::string har_error =
+      "cannot write the HAR file " + home_.string() + ": Is a directory.\n";
   const test::ProcessResult unwritable = Call({"--har", home_.string(), "method=a"}, nobody);
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err, refused.err + har_error);

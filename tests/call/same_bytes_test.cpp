@@ -116,7 +116,8 @@ TEST_F(SameBytes, ASetSavedInTheWindowGoesOutAsWithParams) {
   const std::string set = (home_ / "set.txt").string();
   const std::string saved = (home_ / "saved.txt").string();
   std::ofstream(set, std::ios::binary)
-      << "\xEF\xBB\xBF" "method=getProfiles\r\nuids=1\n\ntext=Привет & мир\r\n"
+      << "\xEF\xBB\xBF"
+         "method=getProfiles\r\nuids=1\n\ntext=Привет & мир\r\n"
          "name with space=a+b=c\nx=\xE9\x80\x81\nnoequals\nq=\xCF\xF0\xE8\xE2\xE5\xF2\n=";
   QString caption;
   FocusTheList();

@@ -3,11 +3,11 @@
 // next and previous, Esc before the window's own Esc, by keyboard alone), copying the URL and
 // the body, and saving the body's exact bytes through the file dialog.
 #include <gtest/gtest.h>
-#include <QFile>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -405,8 +405,8 @@ TEST_F(HopViewTest, SavesTheBodysExactBytes) {
     EXPECT_EQ(script.Unused(), 0u);
     EXPECT_EQ(caption, c.caption);
     EXPECT_EQ(FileBytes(path), c.hop->body);
-    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                            QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(path),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
   }
 }
 

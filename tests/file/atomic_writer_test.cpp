@@ -10,11 +10,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
-#include <cstring>
 #include <set>
 
 #include "as_nobody.h"
@@ -95,8 +95,8 @@ TEST_F(AtomicWriterTest, ReplacesTheFileWholeWithTheModeTheRuleGives) {
     umask(saved_mask);
 
     const mode_t expected = privacy == Privacy::kOwnerOnly ? 0600
-                            : old_file                      ? old_mode
-                                                            : (0644 & ~mask);
+                            : old_file                     ? old_mode
+                                                           : (0644 & ~mask);
     ASSERT_EQ(ModeOf(target), expected) << round;
     ASSERT_EQ(Bytes(target), bytes) << round;
     ASSERT_EQ(Names(directory_), std::set<std::string>{"out.txt"}) << round;
@@ -180,25 +180,26 @@ TEST_F(AtomicWriterTest, NamesThePermissionThatIsMissing) {
   test::ChownToNobody(locked / "set.txt");
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
   const std::string path = (locked / "set.txt").string();
-  EXPECT_EQ(test::AsNobody([&] {
-              return ErrorOf([&] { WriteFile(path, "new\n", "the parameter file",
-                                             Privacy::kAsBefore); });
-            }),
-            "cannot write the parameter file " + path + ": Permission denied");
+  EXPECT_EQ(
+      test::AsNobody([&] {
+        return ErrorOf([&] { WriteFile(path, "new\n", "the parameter file", Privacy::kAsBefore); });
+      }),
+      "cannot write the parameter file " + path + ": Permission denied");
   EXPECT_EQ(Bytes(path), "kept\n");
   // A read-only file in a writable directory is replaced, as an editor's save replaces it.
   ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(test::AsNobody([&] {
-              return ErrorOf([&] { WriteFile(path, "new\n", "the parameter file",
-                                             Privacy::kAsBefore); });
-            }),
-            "no error");
+  EXPECT_EQ(
+      test::AsNobody([&] {
+        return ErrorOf([&] { WriteFile(path, "new\n", "the parameter file", Privacy::kAsBefore); });
+      }),
+      "no error");
   EXPECT_EQ(Bytes(path), "new\n");
   EXPECT_EQ(ModeOf(path), 0444u);
 }
 
-// A disk that fills up mid-write: 64 KiB of tmpfs, a write just within it and one past it.
+// A disk that fills up mid-write: 64 KiB of tmpfs, a write that just fits beside the old file
+// and one byte more.
 TEST_F(AtomicWriterTest, AFullDiskKeepsTheOldFile) {
   const fs::path small = directory_ / "small";
   fs::create_directory(small);
@@ -210,12 +211,14 @@ TEST_F(AtomicWriterTest, AFullDiskKeepsTheOldFile) {
   const fs::path target = small / "old.har";
   const std::string old(10000, 'o');
   Put(target, old, 0600);
-  // tmpfs counts whole pages: the old file takes 3 of the 16, a new one of 48 KiB 12 more.
-  const std::string fits(48 * 1024, 'n');
+  // tmpfs counts whole 4 KiB pages: the old file takes 3 of the 16, so that a new one of 13
+  // pages fills the disk while the old one is still there, and one byte more does not fit.
+  constexpr std::size_t kPage = 4096;
+  const std::string fits(13 * kPage, 'n');
   WriteFile(target, fits, "the HAR file", Privacy::kOwnerOnly);
   EXPECT_EQ(Bytes(target), fits);
   Put(target, old, 0600);
-  const std::string too_large(fits.size() + 8 * 1024, 'n');
+  const std::string too_large(fits.size() + 1, 'n');
   EXPECT_EQ(ErrorOf([&] { WriteFile(target, too_large, "the HAR file", Privacy::kOwnerOnly); }),
             "cannot write the HAR file " + target.string() + ": No space left on device");
   EXPECT_EQ(Bytes(target), old);

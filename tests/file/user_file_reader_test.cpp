@@ -64,11 +64,10 @@ TEST_F(UserFileReaderTest, ReadsTheBytesLessTheMarkUpToTheBound) {
     for (char& c : bytes) c = "a=\xEF\xBB\xBF\r\n\xFF"[random() % 8];
     if (random() % 3 == 0) bytes = (mark + bytes).substr(0, std::max(bytes.size(), mark.size()));
     const std::string path = Put("body", bytes);
-    const std::string expected =
-        bytes.size() > kind.max_bytes
-            ? "the captured body " + path + " is larger than " +
-                  std::to_string(kind.max_bytes) + " bytes"
-            : "no error";
+    const std::string expected = bytes.size() > kind.max_bytes
+                                     ? "the captured body " + path + " is larger than " +
+                                           std::to_string(kind.max_bytes) + " bytes"
+                                     : "no error";
     std::string read;
     ASSERT_EQ(ErrorOf([&] { read = ReadUserFile(path, kind); }), expected) << round;
     if (bytes.size() <= kind.max_bytes) {

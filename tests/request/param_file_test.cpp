@@ -92,8 +92,12 @@ TEST_F(ParamFileTest, ReadsLinesAsTheyStand) {
        "text=Привет & мир+\nx=\xFF\xE9\n",
        {"text=Привет & мир+", "x=\xFF\xE9"}},
       {"a byte order mark starts no line, only the first is one",
-       "\xEF\xBB\xBF" "method=a\n\xEF\xBB\xBF" "b=1\n",
-       {"method=a", "\xEF\xBB\xBF" "b=1"}},
+       "\xEF\xBB\xBF"
+       "method=a\n\xEF\xBB\xBF"
+       "b=1\n",
+       {"method=a",
+        "\xEF\xBB\xBF"
+        "b=1"}},
       {"duplicates and the lines the request adds itself stay",
        "sid=1\nsid=1\nsig=x\n",
        {"sid=1", "sid=1", "sig=x"}},

@@ -26,8 +26,8 @@ std::string AsNobody(const std::function<std::string()>& action) {
     } catch (const std::exception& error) {
       result = std::string("exception: ") + error.what();
     }
-    const bool sent = write(pipe_ends[1], result.data(), result.size()) ==
-                      static_cast<ssize_t>(result.size());
+    const bool sent =
+        write(pipe_ends[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
     _exit(sent ? 0 : 3);
   }
   close(pipe_ends[1]);
