@@ -36,6 +36,11 @@ AtomicWriter::AtomicWriter(std::string path, std::string noun, Privacy privacy)
   if (lstat(path_.c_str(), &target) == 0) {
     if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) Fail(NotRegularReason(target));
     if (S_ISREG(target.st_mode)) mode = target.st_mode & 0777;
+    // The rename would replace a file its owner made read-only; writing in place would be
+    // refused, and so is this.
+    if (S_ISREG(target.st_mode) && faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+      Fail(std::strerror(errno));
+    }
   } else if (errno != ENOENT) {
     Fail(std::strerror(errno));
   }

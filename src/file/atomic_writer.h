@@ -2,7 +2,7 @@
 // replace files: the bytes go to a temporary file beside the target, which is flushed to the
 // disk and renamed over it. A failure leaves the old file as it was and no temporary file.
 // A symlink at the target is replaced by the new file, never followed; a directory, a device,
-// a FIFO or a socket there is refused.
+// a FIFO or a socket there is refused, and so is a file the user may not write to.
 #pragma once
 
 #include <string>

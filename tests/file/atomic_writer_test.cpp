@@ -82,7 +82,8 @@ TEST_F(AtomicWriterTest, ReplacesTheFileWholeWithTheModeTheRuleGives) {
   const fs::path target = directory_ / "out.txt";
   for (int round = 0; round < 200; ++round) {
     const bool old_file = random() % 2 == 0;
-    const mode_t old_mode = random() % 01000;
+    // Writable by its owner: a read-only one is refused (NamesThePermissionThatIsMissing).
+    const mode_t old_mode = (random() % 01000) | 0200;
     const mode_t mask = random() % 01000;
     const Privacy privacy = random() % 2 ? Privacy::kOwnerOnly : Privacy::kAsBefore;
     std::string bytes(random() % 5000, '\0');
@@ -176,26 +177,28 @@ TEST_F(AtomicWriterTest, NamesThePermissionThatIsMissing) {
   const fs::path locked = directory_ / "locked";
   fs::create_directory(locked);
   test::ChownToNobody(locked);
-  Put(locked / "set.txt", "kept\n", 0644);
-  test::ChownToNobody(locked / "set.txt");
-  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
   const std::string path = (locked / "set.txt").string();
-  EXPECT_EQ(
-      test::AsNobody([&] {
-        return ErrorOf([&] { WriteFile(path, "new\n", "the parameter file", Privacy::kAsBefore); });
-      }),
-      "cannot write the parameter file " + path + ": Permission denied");
-  EXPECT_EQ(Bytes(path), "kept\n");
-  // A read-only file in a writable directory is replaced, as an editor's save replaces it.
+  Put(path, "kept\n", 0644);
+  test::ChownToNobody(path);
+  const auto write_as_nobody = [&] {
+    return test::AsNobody([&] {
+      return ErrorOf([&] { WriteFile(path, "new\n", "the parameter file", Privacy::kAsBefore); });
+    });
+  };
+  const std::string refused = "cannot write the parameter file " + path + ": Permission denied";
+  // A directory the user may not write to, then a file made read-only in one they may.
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  EXPECT_EQ(write_as_nobody(), refused);
   ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(
-      test::AsNobody([&] {
-        return ErrorOf([&] { WriteFile(path, "new\n", "the parameter file", Privacy::kAsBefore); });
-      }),
-      "no error");
+  EXPECT_EQ(write_as_nobody(), refused);
+  EXPECT_EQ(Bytes(path), "kept\n");
+  EXPECT_EQ(Names(locked), std::set<std::string>{"set.txt"});
+  // Writable again, the file is replaced and keeps its mode.
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  EXPECT_EQ(write_as_nobody(), "no error");
   EXPECT_EQ(Bytes(path), "new\n");
-  EXPECT_EQ(ModeOf(path), 0444u);
+  EXPECT_EQ(ModeOf(path), 0640u);
 }
 
 // A disk that fills up mid-write: 64 KiB of tmpfs, a write that just fits beside the old file
