@@ -2,6 +2,7 @@
 // what reaches the wire, and a secret that appears in no output.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,7 @@ class CallTest : public ::testing::Test {
   CallTest() {
     std::filesystem::create_directories(home_);
     std::ofstream(home_ / "params.txt") << "b=2\r\nc=3\n";
+    mkfifo((home_ / "fifo").c_str(), 0600);
   }
   ~CallTest() override { std::filesystem::remove_all(home_); }
 
@@ -335,6 +337,16 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        1,
        Eq(""),
        Eq("cannot read the parameter file /nonexistent/p: No such file or directory.\n"),
+       ::testing::_},
+      {"a FIFO nobody writes to: refused at once, not waited on",
+       {"--params", (home_ / "fifo").string()},
+       {},
+       "",
+       std::nullopt,
+       1,
+       Eq(""),
+       Eq("cannot read the parameter file " + (home_ / "fifo").string() +
+          ": Is a FIFO, not a regular file.\n"),
        ::testing::_},
       {"standard input with a NUL byte: refused as the window refuses such a file",
        {"--params", "-"},
