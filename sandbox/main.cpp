@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "options.h"
 #include "pages.h"
 #include "sessions.h"
+#include "settings/settings.h"
 
 namespace vkprobe::sandbox {
 namespace {
@@ -136,9 +138,19 @@ class Service {
 };
 
 int Run(int argc, char** argv) {
+  // Out of the environment before anything is read, so that the block /proc/PID/environ shows
+  // holds neither for the whole run.
+  const std::optional<std::string> secret = settings::TakeVariable(kSecretVariable);
+  const std::optional<std::string> password = settings::TakeVariable(kPasswordVariable);
+  const auto environment = [&](const char* name) -> const char* {
+    const std::string_view wanted = name;
+    if (wanted == kSecretVariable) return secret ? secret->c_str() : nullptr;
+    if (wanted == kPasswordVariable) return password ? password->c_str() : nullptr;
+    return std::getenv(name);
+  };
   Options options;
   try {
-    options = ParseOptions(argc, argv, [](const char* name) { return std::getenv(name); });
+    options = ParseOptions(argc, argv, environment);
   } catch (const std::invalid_argument& e) {
     std::cerr << "vkprobe-sandbox: " << e.what() << "\n" << kUsage;
     return 2;
@@ -162,4 +174,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace vkprobe::sandbox
 
-int main(int argc, char** argv) { return vkprobe::sandbox::Run(argc, argv); }
+int main(int argc, char** argv) {
+  // First of all: no core dump and no other process of this user may read the secret and the
+  // password this process is about to hold.
+  vkprobe::settings::GuardSecretMemory();
+  return vkprobe::sandbox::Run(argc, argv);
+}

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
+#include "error.h"
+#include "file/user_file_reader.h"
 #include "text/number.h"
 
 namespace vkprobe::sandbox {
@@ -48,10 +48,16 @@ int ParseNumber(std::string_view option, std::string_view value, int max) {
   return static_cast<int>(n);
 }
 
+// A secret or a password is a line; a larger file is none.
+constexpr std::size_t kMaxValueFileBytes = 4096;
+
 std::string ReadValueFile(std::string_view option, const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::invalid_argument(std::string(option) + ": cannot read " + path);
-  std::string value{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string value;
+  try {
+    value = vkprobe::file::ReadUserFile(path, {"the file", kMaxValueFileBytes});
+  } catch (const vkprobe::Error& error) {
+    throw std::invalid_argument(std::string(option) + ": " + std::string(error.Message()));
+  }
   if (value.ends_with('\n')) value.pop_back();
   if (value.ends_with('\r')) value.pop_back();
   if (value.empty()) throw std::invalid_argument(std::string(option) + ": " + path + " is empty");

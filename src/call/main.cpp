@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "call/options.h"
 #include "call/verbose_text.h"
 #include "error.h"
+#include "file/user_file_reader.h"
 #include "http/curl_command.h"
 #include "http/har_file.h"
 #include "http/http_client.h"
@@ -39,7 +39,7 @@ void PrintError(std::string_view message) {
 }
 
 std::vector<std::string> ReadParams(const std::string& path) {
-  return path == "-" ? request::ReadParamLines(std::cin, path) : request::ReadParamFile(path);
+  return path == "-" ? request::ReadParamInput(STDIN_FILENO) : request::ReadParamFile(path);
 }
 
 std::vector<std::string> UserLines(const Options& options) {
@@ -93,29 +93,19 @@ void PrintDryRun(const settings::Settings& settings, const std::string& session_
   std::cout << '\n' << request::DigestInputText(signature) << '\n';
 }
 
-// Far more than any body the program posts; a larger file or a device without end is refused
-// after reading one byte more than this, before it fills the memory.
+// Far more than any body the program posts, a final line break included; the reader refuses a
+// larger input after one byte more than this, before it fills the memory.
 constexpr std::size_t kMaxCapturedBody = 1 << 20;
 
 // The body as captured, without the final line break a body saved to a file often gains and
 // that was never sent. A raw control byte elsewhere is no part of a form body, which carries
 // one as "%XX".
 std::string ReadCapturedBody(const std::string& path) {
-  std::ifstream file;
-  if (path != "-") {
-    file.open(path, std::ios::binary);
-    if (!file) throw Error("cannot read the captured body " + path);
-  }
-  std::istream& in = path == "-" ? std::cin : file;
-  std::string body(kMaxCapturedBody + 3, '\0');  // the bound, a final CR LF and one byte more
-  in.read(body.data(), static_cast<std::streamsize>(body.size()));
-  body.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw Error("cannot read the captured body " + path);
+  const file::UserFile kind{"the captured body", kMaxCapturedBody};
+  std::string body =
+      path == "-" ? file::ReadUserInput(STDIN_FILENO, path, kind) : file::ReadUserFile(path, kind);
   if (body.ends_with('\n')) body.pop_back();
   if (body.ends_with('\r')) body.pop_back();
-  if (body.size() > kMaxCapturedBody) {
-    throw Error("the captured body is over 1 MiB (1048576 bytes)");
-  }
   for (std::size_t i = 0; i < body.size(); ++i) {
     const auto byte = static_cast<unsigned char>(body[i]);
     if (byte < 0x20 || byte == 0x7F) {
@@ -147,7 +137,7 @@ std::string Shown(std::string_view captured) {
 
 // --check-sig: the captured body against the user id and the secret. A body signed without a
 // user id is checked so only when asked for with --uid ''; a forgotten one would "match" it.
-int CheckCapturedSig(const Options& options) {
+int CheckCapturedSig(const Options& options, const settings::Settings& settings) {
   const char* variable = std::getenv("VKPROBE_UID");
   if (!options.uid && (variable == nullptr || *variable == '\0')) {
     throw Error(
@@ -156,9 +146,6 @@ int CheckCapturedSig(const Options& options) {
   }
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
   const std::string body = ReadCapturedBody(*options.check_sig);
-  settings::GuardSecretMemory();
-  const settings::Settings settings = settings::LoadSettings(settings::SettingsUse::kSignOnly);
-  settings::EraseSecretVariable();
   const request::SigCheck check = request::CheckSig(body, user_id, settings.app_secret);
   if (check.matches) {
     std::cout << "sig matches\n";
@@ -172,20 +159,62 @@ int CheckCapturedSig(const Options& options) {
   return kSigMismatch;
 }
 
+// The post's command serves even when no answer came. A post without one says why on
+// standard error (before the call's own error, if any) and fails the run.
+bool PrintCurl(http::HttpClient& client) {
+  const std::deque<http::Hop>& hops = client.Journal().Hops();
+  if (hops.empty()) return false;
+  if (const auto why = http::WhyNoCurlCommand(hops.front())) {
+    std::cerr << ShownErrorText(*why) << '\n';
+    return false;
+  }
+  std::cout << http::CurlCommand(hops.front()) << '\n';
+  return true;
+}
+
+// The signed call and its outcome on the terminal: the answer, or the call's error and where
+// it was posted.
+int Post(http::HttpClient& client, const Options& options, const settings::Settings& settings,
+         const std::string& session_id, const std::string& user_id,
+         const std::vector<std::string>& user_lines) {
+  std::string answer;
+  try {
+    answer = request::SendSignedRequest(client, settings, session_id, user_id, user_lines,
+                                        [](const std::string&) {});
+  } catch (const Error& error) {
+    if (options.curl) PrintCurl(client);
+    // The window's text stays as it is; a terminal can also say where the post went.
+    PrintError(error.Message());
+    std::cerr << "while posting to " << settings.api_endpoint << '\n';
+    return kFailed;
+  }
+  client.Disconnect();
+
+  if (options.curl) {
+    if (!PrintCurl(client)) return kFailed;
+  } else {
+    const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
+    std::cout << (pretty ? json::JsonView(answer) : answer);
+  }
+  return request::ServiceErrorOf(answer) ? kErrorObject : kAnswered;
+}
+
 int Run(const std::vector<std::string>& args) {
   const Options options = ParseOptions(args);
   if (options.help) {
     std::cout << UsageText();
     return kAnswered;
   }
-  if (options.check_sig) return CheckCapturedSig(options);
+  // The secret is out of the environment before any input is read: a read that waits on a
+  // FIFO or a terminal finds it only in this process's memory, which main made non-dumpable.
+  const settings::Settings settings =
+      settings::LoadSettings(options.dry_run || options.check_sig ? settings::SettingsUse::kSignOnly
+                                                                  : settings::SettingsUse::kSend);
+  settings::EraseSecretVariable();
+  if (options.check_sig) return CheckCapturedSig(options, settings);
   const std::vector<std::string> user_lines = UserLines(options);
   const std::string session_id = SessionId(options);
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
-  settings::GuardSecretMemory();
-  const settings::Settings settings = settings::LoadSettings(
-      options.dry_run ? settings::SettingsUse::kSignOnly : settings::SettingsUse::kSend);
-  settings::EraseSecretVariable();
   if (options.dry_run) {
     PrintDryRun(settings, session_id, user_id, user_lines);
     return kAnswered;
@@ -196,45 +225,14 @@ int Run(const std::vector<std::string>& args) {
     client.Journal().OnHopEnded(
         [](const http::Hop& hop) { std::cerr << VerboseText(hop) << std::flush; });
   }
-  // The post's command serves even when no answer came. A post without one says why on
-  // standard error (before the call's own error, if any) and fails the run.
-  auto print_curl = [&client] {
-    const std::deque<http::Hop>& hops = client.Journal().Hops();
-    if (hops.empty()) return false;
-    if (const auto why = http::WhyNoCurlCommand(hops.front())) {
-      std::cerr << ShownErrorText(*why) << '\n';
-      return false;
-    }
-    std::cout << http::CurlCommand(hops.front()) << '\n';
-    return true;
-  };
-  // The HAR holds every hop that went out, also when the call failed.
-  auto write_har = [&] {
-    if (!options.har_file) return;
+  const int status = Post(client, options, settings, session_id, user_id, user_lines);
+  // The HAR holds every hop that went out, also when the call failed. It is written once the
+  // outcome is shown, so that a HAR that cannot be written adds its own error (and status 1,
+  // from main) and hides nothing.
+  if (options.har_file) {
     http::WriteHarFile(*options.har_file, client.Journal().Hops(), options.har_mask);
-  };
-  std::string answer;
-  try {
-    answer = request::SendSignedRequest(client, settings, session_id, user_id, user_lines,
-                                        [](const std::string&) {});
-  } catch (const Error& error) {
-    if (options.curl) print_curl();
-    write_har();
-    // The window's text stays as it is; a terminal can also say where the post went.
-    PrintError(error.Message());
-    std::cerr << "while posting to " << settings.api_endpoint << '\n';
-    return kFailed;
   }
-  client.Disconnect();
-  write_har();
-
-  if (options.curl) {
-    if (!print_curl()) return kFailed;
-  } else {
-    const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
-    std::cout << (pretty ? json::JsonView(answer) : answer);
-  }
-  return request::ServiceErrorOf(answer) ? kErrorObject : kAnswered;
+  return status;
 }
 
 }  // namespace
@@ -242,6 +240,9 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace vkprobe::call
 
 int main(int argc, char** argv) {
+  // First of all: no core dump and no other process of this user may read the secret this
+  // process is about to hold.
+  vkprobe::settings::GuardSecretMemory();
   try {
     return vkprobe::call::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws

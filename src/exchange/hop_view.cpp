@@ -12,7 +12,7 @@
 
 #include "exchange/detail_text.h"
 #include "exchange/hop_text.h"
-#include "exchange/save_bytes.h"
+#include "file/atomic_writer.h"
 #include "http/curl_command.h"
 #include "ui/box_frame.h"
 #include "ui/file_dialog.h"
@@ -316,7 +316,8 @@ void HopView::SaveBody() {
   // Kept apart: the journal may drop the hop while the dialog runs the event loop.
   const std::string body = hop_->body;
   const std::optional<std::string> path = ui::SaveFileName(this, caption);
-  if (path) SaveBytes(*path, body);
+  // Owner-only: an error answer echoes the request's parameters, the session among them.
+  if (path) file::WriteFile(*path, body, "the file", file::Privacy::kOwnerOnly);
 }
 
 void HopView::CopyCurl() {

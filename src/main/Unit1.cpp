@@ -151,8 +151,12 @@ void TForm1::Button3Click() {
 
 void TForm1::ListBox1DblClick() {
   const int index = ListBox1->ItemIndex();
-  const std::string line = InputParameter(ListBox1->Item(index));
-  if (!line.empty()) ListBox1->Replace(index, line);
+  const std::string item = ListBox1->Item(index);
+  const std::string line = InputParameter(item);
+  // OK on the text as it was shown keeps the item's bytes, also those no UTF-8 could show.
+  if (!line.empty() && line != vkprobe::ui::ToAnsi(vkprobe::ui::ToQString(item))) {
+    ListBox1->Replace(index, line);
+  }
 }
 
 void TForm1::Button4Click() {

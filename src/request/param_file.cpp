@@ -1,8 +1,8 @@
 #include "request/param_file.h"
 
-#include <fstream>
-
 #include "error.h"
+#include "file/atomic_writer.h"
+#include "file/user_file_reader.h"
 
 namespace vkprobe::request {
 
@@ -10,19 +10,13 @@ namespace {
 
 std::string LimitText() { return std::to_string(kMaxParamFileBytes >> 20) + " MiB"; }
 
-}  // namespace
+constexpr char kNoun[] = "the parameter file";
 
-std::vector<std::string> ReadParamLines(std::istream& in, const std::string& name) {
-  // One byte past the limit tells a file at the limit from a larger one.
-  std::string bytes(kMaxParamFileBytes + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) throw Error("cannot read the parameter file " + name);
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > kMaxParamFileBytes) {
-    throw Error("the parameter file " + name + " is larger than " + LimitText());
-  }
+file::UserFile ParamFile() { return {kNoun, kMaxParamFileBytes}; }
+
+std::vector<std::string> ParamLines(const std::string& bytes, const std::string& name) {
   if (bytes.find('\0') != std::string::npos) {
-    throw Error("the parameter file " + name + " holds a NUL byte");
+    throw Error(std::string(kNoun) + " " + name + " holds a NUL byte");
   }
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -38,10 +32,14 @@ std::vector<std::string> ReadParamLines(std::istream& in, const std::string& nam
   return lines;
 }
 
+}  // namespace
+
 std::vector<std::string> ReadParamFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw Error("cannot read the parameter file " + path);
-  return ReadParamLines(file, path);
+  return ParamLines(file::ReadUserFile(path, ParamFile()), path);
+}
+
+std::vector<std::string> ReadParamInput(int descriptor) {
+  return ParamLines(file::ReadUserInput(descriptor, "-", ParamFile()), "-");
 }
 
 std::string ParamFileText(const std::vector<std::string>& lines, const std::string& name) {
@@ -52,25 +50,21 @@ std::string ParamFileText(const std::vector<std::string>& lines, const std::stri
                         : line.find('\0') != std::string::npos          ? "a NUL byte"
                                                                         : nullptr;
     if (fault) {
-      throw Error("cannot write the parameter file " + name + ": line " + std::to_string(i + 1) +
-                  " holds " + fault);
+      throw Error("cannot write " + std::string(kNoun) + " " + name + ": line " +
+                  std::to_string(i + 1) + " holds " + fault);
     }
     text += line;
     text += '\n';
   }
   if (text.size() > kMaxParamFileBytes) {
-    throw Error("cannot write the parameter file " + name + ": the set is larger than " +
+    throw Error("cannot write " + std::string(kNoun) + " " + name + ": the set is larger than " +
                 LimitText());
   }
   return text;
 }
 
 void WriteParamFile(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string text = ParamFileText(lines, path);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (!file) throw Error("cannot write the parameter file " + path);
+  file::WriteFile(path, ParamFileText(lines, path), kNoun, file::Privacy::kAsBefore);
 }
 
 }  // namespace vkprobe::request

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -15,20 +14,22 @@ namespace vkprobe::request {
 // memory.
 inline constexpr std::size_t kMaxParamFileBytes = std::size_t{1} << 20;
 
-// The lines of a set read from `in`. Throws vkprobe::Error naming the file `name` when it
-// cannot be read, holds a NUL byte or is larger than kMaxParamFileBytes.
-std::vector<std::string> ReadParamLines(std::istream& in, const std::string& name);
-
-// The same for the file at `path`.
+// The lines of the set in the file at `path`, read as the user's files are (file/
+// user_file_reader.h). Throws vkprobe::Error naming the file and the reason when it cannot be
+// read, and when it holds a NUL byte or is larger than kMaxParamFileBytes.
 std::vector<std::string> ReadParamFile(const std::string& path);
+
+// The same for a set on an open descriptor (vkprobe-call's standard input), named "-".
+std::vector<std::string> ReadParamInput(int descriptor);
 
 // The file's bytes for these lines. Throws vkprobe::Error naming the file `name` for a line
 // that would not read back as itself (one with a line break or a NUL byte) and for a set
 // larger than kMaxParamFileBytes, so that whatever is saved can be opened again.
 std::string ParamFileText(const std::vector<std::string>& lines, const std::string& name);
 
-// Writes ParamFileText(lines) to `path`, replacing the file; throws vkprobe::Error naming the
-// file when it cannot be written.
+// Writes ParamFileText(lines) to `path` through the atomic writer, with the old file's
+// permissions; throws vkprobe::Error naming the file and the reason when it cannot be
+// written, the old file then kept as it was.
 void WriteParamFile(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace vkprobe::request

@@ -17,10 +17,15 @@ Settings LoadSettings(SettingsUse use) {
 
 void GuardSecretMemory() { prctl(PR_SET_DUMPABLE, 0); }
 
-void EraseSecretVariable() {
-  const char* name = settings::kAppSecretName.variable;
-  if (char* value = std::getenv(name)) explicit_bzero(value, std::strlen(value));
+void EraseSecretVariable() { TakeVariable(settings::kAppSecretName.variable); }
+
+std::optional<std::string> TakeVariable(const char* name) {
+  char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  std::string taken = value;
+  explicit_bzero(value, std::strlen(value));
   unsetenv(name);
+  return taken;
 }
 
 bool AnySettingGiven() {

@@ -4,6 +4,7 @@
 // command line share it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vkprobe::settings {
@@ -32,10 +33,14 @@ Settings LoadSettings(SettingsUse use = SettingsUse::kSend);
 // before the settings are loaded.
 void GuardSecretMemory();
 
-// Takes VKPROBE_APP_SECRET out of the process environment, its characters overwritten in place
-// first, so that no child process inherits the secret and the environment block keeps no copy
-// of it. Called once the settings are loaded, before any child process exists.
+// Takes VKPROBE_APP_SECRET out of the process environment (TakeVariable). Called once the
+// settings are loaded, before any input is read and before any child process exists.
 void EraseSecretVariable();
+
+// The variable's value, taken out of the process environment with its characters overwritten
+// in place first, so that no child process inherits it and the environment block that
+// /proc/PID/environ shows keeps no copy of it; nothing when it is not set.
+std::optional<std::string> TakeVariable(const char* name);
 
 // Whether the file or the environment gives any of the four settings; when none is given the
 // program has not been set up on this machine yet.

@@ -27,16 +27,32 @@ class BoxWideDelegate : public QStyledItemDelegate {
   QListWidget* list_;
 };
 
-// The one local file a drag carries, else the empty text: several files or a web address are
-// no parameter set.
-QString DraggedFile(const QMimeData* data) {
+// The item's own bytes, beside the text it shows: a byte that is no UTF-8 shows as U+FFFD but
+// is kept as it came.
+constexpr int kBytesRole = Qt::UserRole;
+
+void SetItem(QListWidgetItem& item, const std::string& text) {
+  item.setText(ToQString(text));
+  item.setData(kBytesRole, QByteArray::fromStdString(text));
+}
+
+std::string ItemBytes(const QListWidgetItem* item) {
+  return item->data(kBytesRole).toByteArray().toStdString();
+}
+
+// The path's bytes of the one local file a drag carries, else the empty text: several files
+// or a web address are no parameter set. Read from the address's percent-encoded bytes, since
+// a file name that is no UTF-8 has no QString of its own.
+std::string DraggedFile(const QMimeData* data) {
   const QList<QUrl> urls = data->urls();
-  return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  return QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1())
+      .toStdString();
 }
 
 // Entering and moving (QDragEnterEvent is a QDragMoveEvent).
 void AcceptFileDrag(QDragMoveEvent* event) {
-  if (DraggedFile(event->mimeData()).isEmpty()) {
+  if (DraggedFile(event->mimeData()).empty()) {
     event->ignore();
   } else {
     event->acceptProposedAction();
@@ -65,13 +81,17 @@ std::string ListBox::Item(int index) const {
   if (index < 0 || index >= count()) {
     throw Error("List index out of bounds (" + std::to_string(index) + ")");
   }
-  return ToAnsi(item(index)->text());
+  return ItemBytes(item(index));
 }
 
-void ListBox::Add(const std::string& text) { addItem(ToQString(text)); }
+void ListBox::Add(const std::string& text) {
+  auto* added = new QListWidgetItem;
+  SetItem(*added, text);
+  addItem(added);
+}
 
 void ListBox::Replace(int index, const std::string& text) {
-  item(index)->setText(ToQString(text));
+  SetItem(*item(index), text);
   setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -84,7 +104,7 @@ void ListBox::Delete(int index) {
 std::vector<std::string> ListBox::Items() const {
   std::vector<std::string> items;
   items.reserve(count());
-  for (int i = 0; i < count(); ++i) items.push_back(ToAnsi(item(i)->text()));
+  for (int i = 0; i < count(); ++i) items.push_back(ItemBytes(item(i)));
   return items;
 }
 
@@ -107,13 +127,13 @@ void ListBox::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 void ListBox::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
 
 void ListBox::dropEvent(QDropEvent* event) {
-  const QString path = DraggedFile(event->mimeData());
-  if (path.isEmpty()) {
+  const std::string path = DraggedFile(event->mimeData());
+  if (path.empty()) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  emit FileDropped(ToAnsi(path));
+  emit FileDropped(path);
 }
 
 }  // namespace vkprobe::ui

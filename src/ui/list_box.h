@@ -2,7 +2,8 @@
 // list-box way (-1 for none) and a double-click notification anywhere inside it. As in a
 // native list box, a click below the last item keeps the selection, and every item is as wide
 // as the box: a longer one is cut at the right edge, without an ellipsis or a scroll bar.
-// A single local file dragged onto it can be dropped; the list itself is left to the handler.
+// Every item keeps the bytes it was given, shown as UTF-8 and given back as they were. A single
+// local file dragged onto it can be dropped; the list itself is left to the handler.
 #pragma once
 
 #include <QListWidget>
@@ -19,7 +20,7 @@ class ListBox : public QListWidget {
 
   // The selected row, -1 when none is.
   int ItemIndex() const;
-  // The item's 8-bit text; "List index out of bounds (<index>)" outside the list.
+  // The item's bytes; "List index out of bounds (<index>)" outside the list.
   std::string Item(int index) const;
   void Add(const std::string& text);
   void Replace(int index, const std::string& text);
@@ -29,7 +30,7 @@ class ListBox : public QListWidget {
 
  signals:
   void DoubleClicked();
-  // A file was dropped on the list: its 8-bit path.
+  // A file was dropped on the list: its path's bytes, also when they are no UTF-8.
   void FileDropped(const std::string& path);
 
  protected:

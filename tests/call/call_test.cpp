@@ -2,6 +2,7 @@
 // what reaches the wire, and a secret that appears in no output.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "held_process.h"
 #include "md5_oracle.h"
 #include "run_process.h"
 #include "scripted_peer.h"
@@ -37,6 +39,7 @@ class CallTest : public ::testing::Test {
   CallTest() {
     std::filesystem::create_directories(home_);
     std::ofstream(home_ / "params.txt") << "b=2\r\nc=3\n";
+    mkfifo((home_ / "fifo").c_str(), 0600);
   }
   ~CallTest() override { std::filesystem::remove_all(home_); }
 
@@ -352,7 +355,17 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        std::nullopt,
        1,
        Eq(""),
-       Eq("cannot read the parameter file /nonexistent/p.\n"),
+       Eq("cannot read the parameter file /nonexistent/p: No such file or directory.\n"),
+       ::testing::_},
+      {"a FIFO nobody writes to: refused at once, not waited on",
+       {"--params", (home_ / "fifo").string()},
+       {},
+       "",
+       std::nullopt,
+       1,
+       Eq(""),
+       Eq("cannot read the parameter file " + (home_ / "fifo").string() +
+          ": Is a FIFO, not a regular file.\n"),
        ::testing::_},
       {"standard input with a NUL byte: refused as the window refuses such a file",
        {"--params", "-"},
@@ -509,7 +522,7 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
        "",
        1,
        "",
-       "cannot read the captured body /nonexistent/body.\n"},
+       "cannot read the captured body /nonexistent/body: No such file or directory.\n"},
       {"a user id with a control byte",
        {"--check-sig", "-", "--uid", "7\r"},
        {},
@@ -545,7 +558,7 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
       {"a body of 1 MiB with a final line break, read whole",
        {"--check-sig", "-", "--uid", "77"},
        {},
-       "a=" + std::string((1 << 20) - 2, 'x') + "\r\n",
+       "a=" + std::string((1 << 20) - 4, 'x') + "\r\n",
        1,
        "",
        "the form body holds no sig field.\n"},
@@ -555,14 +568,14 @@ TEST_F(CallTest, CheckSigOfACapturedBody) {
        "a=" + std::string((1 << 20) - 1, 'x'),
        1,
        "",
-       "the captured body is over 1 MiB (1048576 bytes)\n"},
+       "the captured body - is larger than 1 MiB.\n"},
       {"a device without end",
        {"--check-sig", "/dev/zero", "--uid", "77"},
        {},
        "",
        1,
        "",
-       "the captured body is over 1 MiB (1048576 bytes)\n"},
+       "cannot read the captured body /dev/zero: Is a device, not a regular file.\n"},
       {"a raw NUL",
        {"--check-sig", "-", "--uid", "77"},
        {},
@@ -705,9 +718,42 @@ TEST_F(CallTest, TheHarFileHoldsEveryHopOfTheCall) {
   EXPECT_EQ(entries[0]["response"]["status"], 0);
   EXPECT_EQ(entries[0]["_error"], "Socket Error # 10061\r\nConnection refused.");
 
+  // A HAR that cannot be written adds its line after the call's outcome and hides nothing:
+  // the refused connection with its address, and an answer exactly as without --har.
+  const std::string har_error =
+      "cannot write the HAR file " + home_.string() + ": Is a directory.\n";
   const test::ProcessResult unwritable = Call({"--har", home_.string(), "method=a"}, nobody);
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err, "cannot write the HAR file " + home_.string() + ": Is a directory.\n");
+  EXPECT_EQ(unwritable.err, refused.err + har_error);
+  peer_.Script(OkAnswer(R"({"response":1})"));
+  const test::ProcessResult answered = Call({"--har", home_.string(), "method=a"}, Base());
+  EXPECT_EQ(answered.status, 1);
+  EXPECT_EQ(answered.out, R"({"response":1})");
+  EXPECT_EQ(answered.err, har_error);
+}
+
+// While it waits for its input (a set or a captured body on standard input, held open here),
+// another process of the user's finds the secret nowhere: not in its environment block, and
+// not in its memory, which is not dumpable.
+TEST_F(CallTest, TheSecretIsGuardedBeforeAnyInputIsRead) {
+  const std::vector<std::string> inputs[] = {{"--dry-run", "--params", "-"}, {"--check-sig", "-", "--uid", "1"}};
+  for (const std::vector<std::string>& input : inputs) {
+    SCOPED_TRACE(input.front());
+    std::vector<std::string> argv = input;
+    argv.insert(argv.begin(), VKPROBE_CALL_PATH);
+    test::HeldProcess call(argv, Base(), (home_ / "output").string());
+    // Its block holds the site root once the program runs, instead of the test's own.
+    const std::string site_root = "VKPROBE_SITE_ROOT=" + peer_.Url("");
+    bool guarded = false;
+    for (int i = 0; i < 1000 && !guarded; ++i) {
+      const std::string block = call.EnvironmentBlock();
+      guarded = block.find(site_root) != std::string::npos &&
+                block.find(kSecret) == std::string::npos && !call.Dumpable();
+      if (!guarded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(guarded);
+    EXPECT_NE(call.CloseInputAndWait(), -1);
+  }
 }
 
 // script(1) gives the program a terminal for its output, which turns LF into CR LF.

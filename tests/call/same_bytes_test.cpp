@@ -91,7 +91,9 @@ TEST_F(SameBytes, WindowAndCommandLineSendTheSameRequest) {
   const std::vector<std::string> line_sets[] = {
       {},
       {"method=getProfiles", "uids=1", "UIDS=1", "uids=1", "text=Привет & мир",
-       "name with space=a+b=c", "x=\xE9\x80\x81", "noequals", "=", "sid=other"},
+       "name with space=a+b=c", "x=\xE9\x80\x81", "noequals", "=", "sid=other",
+       // cp1251, no UTF-8: the list keeps the bytes it shows as U+FFFD.
+       "q=\xCF\xF0\xE8\xE2\xE5\xF2"},
   };
   for (const std::vector<std::string>& lines : line_sets) {
     SCOPED_TRACE(lines.size());
@@ -106,21 +108,23 @@ TEST_F(SameBytes, WindowAndCommandLineSendTheSameRequest) {
   }
 }
 
-// A set written elsewhere (CR LF, an empty line, no break at the end) is opened with Ctrl+O,
+// A set written elsewhere (a byte order mark, CR LF, an empty line, a cp1251 line, no break at
+// the end) is opened with Ctrl+O,
 // edited, added to and cut down, and saved through the list's menu; the window's post of it
 // and vkprobe-call --params on the saved file are the same bytes.
 TEST_F(SameBytes, ASetSavedInTheWindowGoesOutAsWithParams) {
   const std::string set = (home_ / "set.txt").string();
   const std::string saved = (home_ / "saved.txt").string();
   std::ofstream(set, std::ios::binary)
-      << "method=getProfiles\r\nuids=1\n\ntext=Привет & мир\r\nname with space=a+b=c\n"
-         "x=\xE9\x80\x81\nnoequals\n=";
+      << "\xEF\xBB\xBF"
+         "method=getProfiles\r\nuids=1\n\ntext=Привет & мир\r\n"
+         "name with space=a+b=c\nx=\xE9\x80\x81\nnoequals\nq=\xCF\xF0\xE8\xE2\xE5\xF2\n=";
   QString caption;
   FocusTheList();
   ModalScript open;
   open.Then(ChooseFile(QString::fromStdString(set), &caption));
   open.Run([&] { QTest::keyClick(form_.ListBox1, Qt::Key_O, Qt::ControlModifier); });
-  ASSERT_EQ(form_.ListBox1->count(), 7);
+  ASSERT_EQ(form_.ListBox1->count(), 8);
 
   // Enter edits the selected line, the add button appends one, Delete removes one.
   const auto type_line = [](const QString& text) {
@@ -155,7 +159,7 @@ TEST_F(SameBytes, ASetSavedInTheWindowGoesOutAsWithParams) {
   std::ifstream file(saved, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
             "method=getProfiles\nuids=1,2\ntext=Привет & мир\nname with space=a+b=c\n"
-            "x=\xE9\x80\x81\n=\nfields=first_name, город\n");
+            "x=\xE9\x80\x81\nq=\xCF\xF0\xE8\xE2\xE5\xF2\n=\nfields=first_name, город\n");
 
   const std::size_t before = peer_.Requests().size();
   PostFromWindow();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -19,7 +20,6 @@
 #include "exchange/detail_text.h"
 #include "exchange/exchange_window.h"
 #include "exchange/hop_view.h"
-#include "exchange/save_bytes.h"
 #include "modal_script.h"
 
 namespace vkprobe::ui::test {
@@ -382,8 +382,8 @@ std::string FileBytes(const QString& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-// The body's bytes exactly; a cut body says so in the caption and saves what was kept,
-// without the view's note.
+// The body's bytes exactly, readable by the owner only (an answer may echo the session back);
+// a cut body says so in the caption and saves what was kept, without the view's note.
 TEST_F(HopViewTest, SavesTheBodysExactBytes) {
   QTemporaryDir dir;
   http::Hop cut = PostHop();
@@ -405,26 +405,8 @@ TEST_F(HopViewTest, SavesTheBodysExactBytes) {
     EXPECT_EQ(script.Unused(), 0u);
     EXPECT_EQ(caption, c.caption);
     EXPECT_EQ(FileBytes(path), c.hop->body);
-  }
-}
-
-// A file that is there is replaced whole; one that cannot be written is an error naming it.
-TEST(SaveBytes, ReplacesOrNamesTheFile) {
-  QTemporaryDir dir;
-  const QString there = dir.filePath(u"there.bin"_s);
-  {
-    std::ofstream old(there.toStdString(), std::ios::binary);
-    old << "an older and much longer file than the new bytes";
-  }
-  exchange::SaveBytes(there.toStdString(), std::string("a\0\xFF\r\n", 5));
-  EXPECT_EQ(FileBytes(there), std::string("a\0\xFF\r\n", 5));
-  const std::string path = dir.filePath(u"no/such/dir/body.bin"_s).toStdString();
-  try {
-    exchange::SaveBytes(path, "x");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("cannot write the file " + path + ": "))
-        << e.what();
+    EXPECT_EQ(QFile::permissions(path),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
   }
 }
 

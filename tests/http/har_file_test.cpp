@@ -45,7 +45,8 @@ class HarFileTest : public ::testing::Test {
   std::deque<http::Hop> hops_;
 };
 
-TEST_F(HarFileTest, WritesTheLogReplacingTheFileAndANewOneIsTheOwners) {
+// Owner-only also over a file that anyone could read: the log may hold the session.
+TEST_F(HarFileTest, WritesTheLogReplacingTheFileAndTheFileIsTheOwners) {
   const std::filesystem::path path = directory_ / "call.har";
   WriteHarFile(path, hops_, std::nullopt);
   EXPECT_EQ(Read(path), Expected(std::nullopt));
@@ -54,9 +55,12 @@ TEST_F(HarFileTest, WritesTheLogReplacingTheFileAndANewOneIsTheOwners) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   std::ofstream(path) << std::string(100000, 'x');
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   WriteHarFile(path, hops_, request::kSessionMask);
   EXPECT_EQ(Read(path), Expected(request::kSessionMask));
   EXPECT_EQ(Read(path).find("s3ss10n"), std::string::npos);
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(HarFileTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
@@ -64,7 +68,7 @@ TEST_F(HarFileTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
       {(directory_ / "none" / "call.har").string(), "No such file or directory"},
       {directory_.string(), "Is a directory"},
       {"", "No such file or directory"},
-      {"/dev/full", "No space left on device"},
+      {"/dev/full", "Is a device, not a regular file"},
   };
   for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);

@@ -2,17 +2,24 @@
 // dialog, a file dropped on the list, and the files that are refused with the error box while
 // the list stays as it was.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "forms.h"
 #include "modal_script.h"
@@ -27,7 +34,10 @@ using Lines = std::vector<std::string>;
 class ParamSetTest : public ::testing::Test {
  protected:
   ParamSetTest() { std::filesystem::create_directories(directory_); }
-  ~ParamSetTest() override { std::filesystem::remove_all(directory_); }
+  ~ParamSetTest() override {
+    if (mounted_) umount2(mounted_->c_str(), MNT_DETACH);
+    std::filesystem::remove_all(directory_);
+  }
 
   std::string Path(const std::string& name) const { return (directory_ / name).string(); }
 
@@ -59,6 +69,19 @@ class ParamSetTest : public ::testing::Test {
   bool Drop(const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
+    return DropData(data);
+  }
+
+  // A file manager's drag of the file at `path`: its address as text/uri-list, the path's
+  // bytes percent-encoded whether or not they are UTF-8.
+  bool DropFromFileManager(const std::string& path) {
+    QMimeData data;
+    data.setData(u"text/uri-list"_s,
+                 "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
+    return DropData(data);
+  }
+
+  bool DropData(const QMimeData& data) {
     const QPoint at(20, 20);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list_->viewport(), &enter);
@@ -70,6 +93,7 @@ class ParamSetTest : public ::testing::Test {
 
   std::filesystem::path directory_ =
       std::filesystem::temp_directory_path() / ("vkprobe-param-set-" + std::to_string(getpid()));
+  std::optional<std::string> mounted_;
   Forms forms_{OfflineSettings()};
   TForm1& form_ = forms_.Main();
   ListBox* list_ = form_.ListBox1;
@@ -174,8 +198,72 @@ TEST_F(ParamSetTest, ADroppedFileOpensAsFromTheMenu) {
   EXPECT_EQ(list_->Items(), (Lines{"a=1", "b=2"}));
 }
 
-// A file that cannot be read, holds a NUL byte or is over 1 MiB: the error box names it, the
-// list and its selection stay. A file of exactly 1 MiB opens.
+// An item holds what the file held: cp1251 bytes, shown as U+FFFD, are opened and saved as
+// they came, and a file whose name is no UTF-8 opens when it is dropped.
+TEST_F(ParamSetTest, TheListKeepsTheFilesBytes) {
+  const std::string bytes = "method=getProfiles\nq=\xCF\xF0\xE8\xE2\xE5\xF2\n";
+  const std::string set = Write("\xCF\xF0.txt", bytes);
+  Fill({"old=1"}, 0);
+  ASSERT_TRUE(DropFromFileManager(set));
+  QTest::qWait(0);
+  EXPECT_EQ(list_->Items(), (Lines{"method=getProfiles", "q=\xCF\xF0\xE8\xE2\xE5\xF2"}));
+  EXPECT_EQ(list_->item(1)->text(), u"q="_s + QString(6, QChar::ReplacementCharacter));
+  // OK on the line as it is shown keeps its bytes.
+  FocusTheList();
+  list_->setCurrentRow(1);
+  ModalScript edit;
+  edit.Then([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+  edit.Run([&] { QTest::keyClick(list_, Qt::Key_Return); });
+  EXPECT_EQ(edit.Unused(), 0u);
+  EXPECT_EQ(list_->Item(1), "q=\xCF\xF0\xE8\xE2\xE5\xF2");
+
+  FocusTheList();
+  const std::string saved = Path("saved.txt");
+  QString caption;
+  ModalScript save;
+  save.Then(ChooseFile(QString::fromStdString(saved), &caption));
+  save.Run([&] { QTest::keyClick(list_, Qt::Key_S, Qt::ControlModifier); });
+  EXPECT_EQ(save.Unused(), 0u);
+  EXPECT_EQ(Bytes(saved), bytes);
+}
+
+// A save that fails, on a full disk (64 KiB of tmpfs), names the reason in the error box and
+// keeps the old set byte for byte.
+TEST_F(ParamSetTest, AFailedSaveKeepsTheOldSet) {
+  const std::string small = Path("small");
+  std::filesystem::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                 << "); the full disk is not met";
+  }
+  mounted_ = small;
+  const std::string old = "method=getProfiles\nq=\xCF\xF0\n";
+  const std::string set = Write("small/set.txt", old);
+  Fill(Lines(80, "v=" + std::string(1000, 'v')), 0);
+  QString caption, shown;
+  ModalScript save;
+  save.Then(ChooseFile(QString::fromStdString(set), &caption)).Then(AcceptMessageBox(&shown));
+  // The file dialog asks before it replaces a file, from within the step that chose it.
+  QTimer replace;
+  QObject::connect(&replace, &QTimer::timeout, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box && qobject_cast<QFileDialog*>(box->parentWidget())) {
+      box->button(QMessageBox::Yes)->click();
+    }
+  });
+  replace.start(20);
+  FocusTheList();
+  save.Run([&] { QTest::keyClick(list_, Qt::Key_S, Qt::ControlModifier); });
+  EXPECT_EQ(save.Unused(), 0u);
+  EXPECT_EQ(shown.toStdString(),
+            ErrorBoxText("cannot write the parameter file " + set + ": No space left on device"));
+  EXPECT_EQ(Bytes(set), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(small), {}), 1);
+}
+
+// A file that cannot be read (with the reason), a FIFO, one that holds a NUL byte or is over
+// 1 MiB: the error box names it, the list and its selection stay. A file of exactly 1 MiB
+// opens.
 TEST_F(ParamSetTest, ARefusedFileLeavesTheListAsItWas) {
   std::string at_limit;
   for (int i = 0; i < 1024; ++i) at_limit += "v=" + std::string(1021, 'a' + i % 26) + "\n";
@@ -183,11 +271,15 @@ TEST_F(ParamSetTest, ARefusedFileLeavesTheListAsItWas) {
   const std::string nul = Write("nul.txt", std::string("a=1\nb=\0\n", 8));
   const std::string over = Write("over.txt", at_limit + "x");
   const std::string missing = Path("missing.txt");
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct Case {
     std::string path;
     std::string message;
   } cases[] = {
-      {missing, "cannot read the parameter file " + missing},
+      {missing, "cannot read the parameter file " + missing + ": No such file or directory"},
+      // No writer ever opens it: a reader that waited for one would hang the window here.
+      {fifo, "cannot read the parameter file " + fifo + ": Is a FIFO, not a regular file"},
       {nul, "the parameter file " + nul + " holds a NUL byte"},
       {over, "the parameter file " + over + " is larger than 1 MiB"},
   };

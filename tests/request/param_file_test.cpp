@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "error.h"
@@ -27,6 +27,30 @@ std::string ErrorOf(const std::function<void()>& action) {
     return std::string(error.Message());
   }
   return "no error";
+}
+
+// The set on a pipe's reading end, as vkprobe-call's standard input holds it.
+Lines ReadFromPipe(const std::string& bytes) {
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t written = write(ends[1], bytes.data() + done, bytes.size() - done);
+      if (written <= 0) break;
+      done += static_cast<std::size_t>(written);
+    }
+    close(ends[1]);
+  });
+  try {
+    Lines lines = ReadParamInput(ends[0]);
+    writer.join();
+    close(ends[0]);
+    return lines;
+  } catch (...) {
+    close(ends[0]);
+    writer.join();
+    throw;
+  }
 }
 
 class ParamFileTest : public ::testing::Test {
@@ -67,14 +91,20 @@ TEST_F(ParamFileTest, ReadsLinesAsTheyStand) {
       {"bytes as they are: Cyrillic, & and +, a byte that is no UTF-8",
        "text=Привет & мир+\nx=\xFF\xE9\n",
        {"text=Привет & мир+", "x=\xFF\xE9"}},
+      {"a byte order mark starts no line, only the first is one",
+       "\xEF\xBB\xBF"
+       "method=a\n\xEF\xBB\xBF"
+       "b=1\n",
+       {"method=a",
+        "\xEF\xBB\xBF"
+        "b=1"}},
       {"duplicates and the lines the request adds itself stay",
        "sid=1\nsid=1\nsig=x\n",
        {"sid=1", "sid=1", "sig=x"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadParamFile(Write(c.bytes)), c.lines) << c.what;
-    std::istringstream in(c.bytes);
-    EXPECT_EQ(ReadParamLines(in, "-"), c.lines) << c.what;
+    EXPECT_EQ(ReadFromPipe(c.bytes), c.lines) << c.what;
   }
 }
 
@@ -91,18 +121,22 @@ TEST_F(ParamFileTest, RefusesFilesThatAreNoParameterSet) {
   EXPECT_EQ(ErrorOf([&] { ReadParamFile(Write(at_limit + "x")); }),
             "the parameter file " + path + " is larger than 1 MiB");
   // Even without a line break in it, and from a stream.
-  std::istringstream endless(std::string(kMaxParamFileBytes + 1, 'x'));
-  EXPECT_EQ(ErrorOf([&] { ReadParamLines(endless, "-"); }),
+  EXPECT_EQ(ErrorOf([&] { ReadFromPipe(std::string(kMaxParamFileBytes + 1, 'x')); }),
             "the parameter file - is larger than 1 MiB");
 
   for (const std::string& bytes : {"a=1\0\nb=2"s, "a=1\n\0"s, "\0"s}) {
     EXPECT_EQ(ErrorOf([&] { ReadParamFile(Write(bytes)); }),
               "the parameter file " + path + " holds a NUL byte");
   }
-  for (const std::string& unreadable :
-       {(directory_ / "missing").string(), directory_.string(), std::string()}) {
-    EXPECT_EQ(ErrorOf([&] { ReadParamFile(unreadable); }),
-              "cannot read the parameter file " + unreadable);
+  // Each with its reason; the reader's own tests have every kind of file.
+  const struct Unreadable {
+    std::string path;
+    std::string reason;
+  } unreadable[] = {{(directory_ / "missing").string(), "No such file or directory"},
+                    {directory_.string(), "Is a directory"}};
+  for (const Unreadable& c : unreadable) {
+    EXPECT_EQ(ErrorOf([&] { ReadParamFile(c.path); }),
+              "cannot read the parameter file " + c.path + ": " + c.reason);
   }
 }
 
@@ -118,7 +152,8 @@ TEST_F(ParamFileTest, WritesOneLineEachEndedByLfAndReadsItBack) {
   WriteParamFile(path, {});
   EXPECT_EQ(Bytes(path), "");
   EXPECT_EQ(ErrorOf([&] { WriteParamFile((directory_ / "no" / "such").string(), {"a=1"}); }),
-            "cannot write the parameter file " + (directory_ / "no" / "such").string());
+            "cannot write the parameter file " + (directory_ / "no" / "such").string() +
+                ": No such file or directory");
 }
 
 // Whatever is written can be opened again: a line that would come back as two lines, or not

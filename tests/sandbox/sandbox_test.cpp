@@ -1,6 +1,7 @@
 // The stand-in service's own checks. Its signature digests are pinned to values computed
 // outside the program (md5sum, OpenSSL).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <stdlib.h>
 
@@ -287,7 +288,14 @@ TEST(SandboxOptions, ReadsTheSecretAndPasswordFromFilesBeforeTheVariables) {
   EXPECT_EQ(OptionsError({"--app-id", "1", "--user", "u", "--user-id", "2", "--secret-file",
                           "/nonexistent/secret"},
                          TestVariables),
-            "--secret-file: cannot read /nonexistent/secret");
+            "--secret-file: cannot read the file /nonexistent/secret: No such file or directory");
+  // Read as the user's files are: a FIFO is refused at once instead of waited on.
+  const std::string fifo = dir + "/sandbox-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(OptionsError(
+                {"--app-id", "1", "--user", "u", "--user-id", "2", "--password-file", fifo.c_str()},
+                TestVariables),
+            "--password-file: cannot read the file " + fifo + ": Is a FIFO, not a regular file");
 }
 
 TEST(SandboxLog, EscapesEveryByteOutsidePrintableAscii) {
