@@ -155,22 +155,31 @@ class Masker {
     }
   }
 
-  // The length of the text at `at` that reads `value` with any of its bytes as "%XX" (either
-  // case) and a space as "+"; 0 when it does not.
+  // The length of the longest text at `at` that reads `value` with any of its bytes as "%XX"
+  // (either case) and a space as "+"; 0 when none does. A "%" of the value may stand as it is
+  // before two hex digits ("%25" of a raw session id), so both readings of a "%" are followed.
   static std::size_t MatchAt(std::string_view text, std::size_t at, std::string_view value) {
-    std::size_t p = at;
+    const char first = value.front();
+    if (text[at] != first && text[at] != '%' && !(first == ' ' && text[at] == '+')) return 0;
+    std::vector<std::size_t> ends = {at};
+    std::vector<std::size_t> next;
     for (const char want : value) {
-      if (p < text.size() && text[p] == '%' && p + 2 < text.size() && HexDigit(text[p + 1]) >= 0 &&
-          HexDigit(text[p + 2]) >= 0 &&
-          static_cast<char>(HexDigit(text[p + 1]) * 16 + HexDigit(text[p + 2])) == want) {
-        p += 3;
-      } else if (p < text.size() && (text[p] == want || (want == ' ' && text[p] == '+'))) {
-        ++p;
-      } else {
-        return 0;
+      next.clear();
+      for (const std::size_t p : ends) {
+        if (p >= text.size()) continue;
+        if (text[p] == want || (want == ' ' && text[p] == '+')) next.push_back(p + 1);
+        if (text[p] == '%' && p + 2 < text.size() && HexDigit(text[p + 1]) >= 0 &&
+            HexDigit(text[p + 2]) >= 0 &&
+            static_cast<char>(HexDigit(text[p + 1]) * 16 + HexDigit(text[p + 2])) == want) {
+          next.push_back(p + 3);
+        }
       }
+      if (next.empty()) return 0;
+      std::sort(next.begin(), next.end());
+      next.erase(std::unique(next.begin(), next.end()), next.end());
+      std::swap(ends, next);
     }
-    return p - at;
+    return ends.back() - at;
   }
 
   static std::string Replaced(const std::string& text, std::string_view value) {
@@ -210,7 +219,10 @@ Json QueryString(std::string_view url, const Masker& masker) {
   std::string_view query = url.substr(question + 1);
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
-    if (amp != 0) list.push_back(NameValue(DecodeFormLine(query.substr(0, amp)), masker));
+    // Masked before decoding too: a session id holding "%" decodes into bytes of its own.
+    if (amp != 0) {
+      list.push_back(NameValue(DecodeFormLine(masker.Text(query.substr(0, amp))), masker));
+    }
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
   }

@@ -436,5 +436,23 @@ TEST(HarTest, EachFaultAloneMakesABodyBase64AndEmptyQueryFieldsAreSkipped) {
   }
 }
 
+// A session id that holds "%" followed by hex digits, sent raw in the Cookie line: every copy
+// of it is masked, where it stands as sent and where "%25" stands for its "%", and so is the
+// query field that decodes it into other bytes.
+TEST(HarTest, ASessionIdHoldingPercentSignsIsMaskedAsSentAndAsEncoded) {
+  const std::string sid = "c6Ca1%DeeDA32FE%254835b7f9df";
+  const std::string encoded = "c6Ca1%25DeeDA32FE%25254835b7f9df";
+  Hop hop = RequestHop(1, 1, "POST", "http://vk.example/api.php?sid=" + sid,
+                       "POST /api.php?sid=" + sid + " HTTP/1.0\r\nCookie: remixsid=" + sid +
+                           "\r\nHost: vk.example\r\n\r\n",
+                       {"sid=" + encoded});
+  hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {}}};
+  hop.body = "{\"echo\":\"" + sid + "\"}";
+  hop.body_size = hop.body.size();
+  std::vector<const Hop*> list = {&hop};
+  const std::string text = HarText(list, kSession);
+  EXPECT_EQ(text.find("eDA32FE"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace vkprobe::http
