@@ -19,20 +19,14 @@
 
 #include "as_nobody.h"
 #include "error.h"
+#include "error_of.h"
 
 namespace vkprobe::file {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return std::string(error.Message());
-  }
-  return "no error";
-}
+using test::ErrorOf;
 
 std::string Bytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);

@@ -17,6 +17,7 @@
 
 #include "as_nobody.h"
 #include "error.h"
+#include "error_of.h"
 
 namespace vkprobe::file {
 namespace {
@@ -26,14 +27,7 @@ using namespace std::string_literals;
 
 const UserFile kSet{"the parameter file", std::size_t{1} << 20};
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return std::string(error.Message());
-  }
-  return "no error";
-}
+using test::ErrorOf;
 
 class UserFileReaderTest : public ::testing::Test {
  protected:

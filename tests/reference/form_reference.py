@@ -19,7 +19,8 @@ import threading
 import time
 
 from reflib import (APP_ID, SECRET, disagree, encode_form, home_directory, md5_hex, parallel,
-                    quick_sort, random_lines, random_user_id, run, seeded, user_environment)
+                    quick_sort, random_lines, random_user_id, read_request, run, seeded,
+                    user_environment)
 
 
 class Peer(socketserver.ThreadingTCPServer):
@@ -33,15 +34,12 @@ class Peer(socketserver.ThreadingTCPServer):
 
 class PeerHandler(socketserver.StreamRequestHandler):
     def handle(self):
-        head = b""
-        while not head.endswith(b"\r\n\r\n"):
-            line = self.rfile.readline()
-            if not line:
-                return
-            head += line
-        length = int(re.search(rb"(?i)\r\ncontent-length: *(\d+)", head).group(1))
+        request = read_request(self.rfile)
+        if request is None:
+            return
+        head, body = request
         number = int(re.match(rb"POST /c(\d+)/", head).group(1))
-        self.server.bodies[number] = self.rfile.read(length)
+        self.server.bodies[number] = body
         self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok")
 
 

@@ -23,7 +23,8 @@ import sys
 import threading
 import time
 
-from reflib import disagree, home_directory, parallel, run, seeded, user_environment
+from reflib import (disagree, home_directory, parallel, read_request, run, seeded,
+                    user_environment)
 
 # Bytes a session id may hold on the command line: no control byte and no ";".
 _SID_PIECES = [b"a", b"Z", b"0", b"9", b"-", b"_", b".", b"~", b"%", b"+", b"&", b"=", b" ",
@@ -59,15 +60,10 @@ class Peer(socketserver.ThreadingTCPServer):
 
 class PeerHandler(socketserver.StreamRequestHandler):
     def handle(self):
-        head = b""
-        while not head.endswith(b"\r\n\r\n"):
-            line = self.rfile.readline()
-            if not line:
-                return
-            head += line
-        length = re.search(rb"(?i)\r\ncontent-length: *(\d+)", head)
-        if length:
-            self.rfile.read(int(length.group(1)))
+        request = read_request(self.rfile)
+        if request is None:
+            return
+        head = request[0]
         target = head.split(b" ")[1]
         number, step = re.match(rb"/c(\d+)/([a-z0-9.]+)", target).groups()
         case = self.server.cases[int(number)]

@@ -8,6 +8,7 @@ import concurrent.futures
 import hashlib
 import os
 import random
+import re
 import subprocess
 import tempfile
 
@@ -161,3 +162,15 @@ def seeded(name):
     seed = int(os.environ.get("VKPROBE_REFERENCE_SEED", random.randrange(2**32)))
     print(f"{name}: seed {seed}")
     return random.Random(seed)
+
+
+def read_request(rfile):
+    """A request's head and body as a peer reads them off the socket; None when it closed."""
+    head = b""
+    while not head.endswith(b"\r\n\r\n"):
+        line = rfile.readline()
+        if not line:
+            return None
+        head += line
+    length = re.search(rb"(?i)\r\ncontent-length: *(\d+)", head)
+    return head, rfile.read(int(length.group(1))) if length else b""

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "error.h"
+#include "error_of.h"
 
 namespace vkprobe::request {
 namespace {
@@ -20,14 +21,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using namespace std::string_literals;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& error) {
-    return std::string(error.Message());
-  }
-  return "no error";
-}
+using test::ErrorOf;
 
 // The set on a pipe's reading end, as vkprobe-call's standard input holds it.
 Lines ReadFromPipe(const std::string& bytes) {
