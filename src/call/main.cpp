@@ -8,13 +8,15 @@
 #include <iterator>
 #include <optional>
 
+#include "call/error_text.h"
 #include "call/options.h"
 #include "call/verbose_text.h"
 #include "error.h"
 #include "http/curl_command.h"
 #include "http/har_file.h"
 #include "http/http_client.h"
-#include "json/json_view.h"
+#include "request/answer_view.h"
+#include "request/captcha.h"
 #include "request/param_file.h"
 #include "request/send_request.h"
 #include "request/service_error.h"
@@ -117,6 +119,15 @@ int CheckCapturedSig(const Options& options) {
   return kSigMismatch;
 }
 
+// Error 14's image, saved where --captcha-image asks.
+void SaveCaptchaImage(http::HttpClient& client, const std::string& url, const std::string& path) {
+  const std::string image = request::FetchCaptchaImage(client, url);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(image.data(), static_cast<std::streamsize>(image.size()));
+  file.close();
+  if (!file) throw Error("cannot write the captcha image " + path);
+}
+
 int Run(const std::vector<std::string>& args) {
   const Options options = ParseOptions(args);
   if (options.help) {
@@ -124,7 +135,10 @@ int Run(const std::vector<std::string>& args) {
     return kAnswered;
   }
   if (options.check_sig) return CheckCapturedSig(options);
-  const std::vector<std::string> user_lines = UserLines(options);
+  std::vector<std::string> user_lines = UserLines(options);
+  if (options.captcha_sid) {
+    user_lines = request::WithCaptcha(user_lines, *options.captcha_sid, *options.captcha_key);
+  }
   const std::string session_id = FromOptionOrEnvironment(options.sid, "--sid", "VKPROBE_SID");
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
   settings::GuardSecretMemory();
@@ -177,9 +191,17 @@ int Run(const std::vector<std::string>& args) {
     if (!print_curl()) return kFailed;
   } else {
     const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
-    std::cout << (pretty ? json::JsonView(answer) : answer);
+    const std::string_view content_type = request::ContentTypeOf(client.Journal().Hops().back());
+    std::cout << (pretty ? request::AnswerView(answer, content_type) : answer);
   }
-  return request::ServiceErrorOf(answer) ? kErrorObject : kAnswered;
+  const auto error = request::ServiceErrorOf(answer);
+  if (!error) return kAnswered;
+  std::cout << std::flush;
+  std::cerr << ServiceErrorText(*error, args);
+  if (options.captcha_image && !error->captcha_img.empty()) {
+    SaveCaptchaImage(client, error->captcha_img, *options.captcha_image);
+  }
+  return kErrorObject;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "json/json_view.h"
+#include "request/answer_view.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
 
@@ -30,7 +30,9 @@ std::string ShownBytes(std::string_view bytes) {
 
 QString BytesAsText(std::string_view bytes) { return ui::ToQString(ShownBytes(bytes)); }
 
-std::string BodyAsText(std::string_view body) { return ShownBytes(json::JsonView(body)); }
+std::string BodyAsText(const http::Hop& hop) {
+  return ShownBytes(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
+}
 
 QString AnswerHeadText(const http::Hop& hop) {
   QString text;

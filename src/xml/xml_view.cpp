@@ -345,6 +345,18 @@ bool IsXml(std::string_view text) {
   return Scan(WithoutByteOrderMark(text), [](Token, std::string_view, std::string_view) {});
 }
 
+std::optional<std::string_view> RootName(std::string_view text) {
+  std::optional<std::string_view> root;
+  const bool xml = Scan(WithoutByteOrderMark(text),
+                        [&](Token token, std::string_view, std::string_view name) {
+                          if (!root && (token == Token::kOpen || token == Token::kEmpty)) {
+                            root = name;
+                          }
+                        });
+  if (!xml) return std::nullopt;
+  return root;
+}
+
 std::optional<std::string_view> ElementText(std::string_view text,
                                             std::initializer_list<std::string_view> path) {
   if (path.size() == 0) return std::nullopt;

@@ -31,6 +31,9 @@ constexpr std::size_t MaxViewSize(std::size_t answer_size) {
 // where a document type is declared), no bytes XML forbids.
 bool IsXml(std::string_view text);
 
+// The root element's name; nothing when `text` is not XML.
+std::optional<std::string_view> RootName(std::string_view text);
+
 // The text, as written (references undecoded), of the element that `path` leads to: the first
 // name is the root's, each next one names the first child of that name. Nothing when `text`
 // is not XML, no such element exists or it holds more than text.
