@@ -67,7 +67,9 @@ TEST_F(LoginE2e, LogsInLooksUpTheUserAndSendsASignedRequest) {
       << sandbox_->Log().toStdString();
   EXPECT_EQ(Form1->Memo1->toPlainText(),
             QString::fromUtf8(
-                R"({"response":[{"uid":1234567,"first_name":"Иван","last_name":"Петров"}]})"));
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response list=\"true\">\n"
+                " <user>\n  <uid>1234567</uid>\n  <first_name>Иван</first_name>\n"
+                "  <last_name>Петров</last_name>\n </user>\n</response>\n"));
 }
 
 TEST_F(LoginE2e, AWrongPasswordLeavesTheFormAndChangesNothing) {
