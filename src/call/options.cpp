@@ -127,7 +127,8 @@ taken as it stands.
   --params FILE  read more lines from FILE, one per line ("-": standard input)
   --sid SID      the session id (default: $VKPROBE_SID, else empty)
   --uid UID      the user id (default: $VKPROBE_UID, else empty)
-  --pretty       indent a JSON answer (the default when standard output is a terminal)
+  --pretty       indent an XML, JSON or JSONP answer (the default when standard output
+                 is a terminal)
   -v, --verbose  write each request and answer head to standard error
   --dry-run      print the sorted lines with sig last and the digest input, the secret
                  masked; send nothing
