@@ -101,10 +101,10 @@ void WriteJson(const Value& value, std::string& out) {
       const bool object = value.kind == Value::Kind::kObject;
       out += object ? '{' : '[';
       bool first = true;
-      for (const auto& [name, item] : value.items) {
+      for (const Value& item : value.items) {
         if (!first) out += ',';
         first = false;
-        if (object) out += JsonString(name) + ":";
+        if (object) out += JsonString(item.name) + ":";
         WriteJson(item, out);
       }
       out += object ? '}' : ']';
@@ -123,7 +123,7 @@ void WriteXml(const std::string& tag, const Value& value, std::size_t depth, std
     out += XmlText(value.scalar);
   } else {
     out += "\n";
-    for (const auto& [name, item] : value.items) WriteXml(name, item, depth + 1, out);
+    for (const Value& item : value.items) WriteXml(item.name, item, depth + 1, out);
     out += indent;
   }
   out += "</" + tag + ">\n";
@@ -131,17 +131,22 @@ void WriteXml(const std::string& tag, const Value& value, std::size_t depth, std
 
 }  // namespace
 
-Value Number(std::string digits) { return {Value::Kind::kNumber, std::move(digits), {}}; }
+Value Number(std::string digits) { return {Value::Kind::kNumber, std::move(digits), "", {}}; }
 
-Value String(std::string text) { return {Value::Kind::kString, std::move(text), {}}; }
+Value String(std::string text) { return {Value::Kind::kString, std::move(text), "", {}}; }
 
-Value Object(std::vector<std::pair<std::string, Value>> members) {
-  return {Value::Kind::kObject, "", std::move(members)};
+Value Object(const std::vector<std::pair<std::string, Value>>& members) {
+  Value object{Value::Kind::kObject, "", "", {}};
+  for (const auto& [name, member] : members) {
+    object.items.push_back(member);
+    object.items.back().name = name;
+  }
+  return object;
 }
 
 Value List(const std::string& tag, std::vector<Value> elements) {
-  Value list{Value::Kind::kList, "", {}};
-  for (Value& element : elements) list.items.emplace_back(tag, std::move(element));
+  Value list{Value::Kind::kList, "", "", std::move(elements)};
+  for (Value& element : list.items) element.name = tag;
   return list;
 }
 

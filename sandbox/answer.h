@@ -9,18 +9,20 @@
 
 namespace vkprobe::sandbox {
 
-// A number (its digits as they go out), a string, an object (members in order) or a list
-// (each element with the tag it has in XML).
+// A number (its digits as they go out), a string, an object (members in order) or a list;
+// each item of an object or a list carries its name, a member's or the tag of a list's
+// element in XML.
 struct Value {
   enum class Kind { kNumber, kString, kObject, kList };
   Kind kind = Kind::kString;
   std::string scalar;
-  std::vector<std::pair<std::string, Value>> items;
+  std::string name;
+  std::vector<Value> items;
 };
 
 Value Number(std::string digits);
 Value String(std::string text);
-Value Object(std::vector<std::pair<std::string, Value>> members);
+Value Object(const std::vector<std::pair<std::string, Value>>& members);
 Value List(const std::string& tag, std::vector<Value> elements);
 
 enum class Format { kXml, kJson, kJsonp };

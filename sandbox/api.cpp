@@ -112,16 +112,16 @@ struct Api::Call {
     std::vector<Value> params;
     for (const std::string& line : lines) {
       const std::size_t equals = line.find('=');
-      params.push_back(Object(
-          {{"key", String(line.substr(0, equals))},
-           {"value", String(equals == std::string::npos ? "" : line.substr(equals + 1))}}));
+      params.push_back(
+          Object({{"key", String(line.substr(0, equals))},
+                  {"value", String(equals == std::string::npos ? "" : line.substr(equals + 1))}}));
     }
     std::vector<std::pair<std::string, Value>> members = {
         {"error_code", Number(std::to_string(code))},
         {"error_msg", String(message)},
         {"request_params", List("param", std::move(params))}};
     for (auto& member : more) members.push_back(std::move(member));
-    return {Written(wire, "error", Object(std::move(members))), ContentType(wire.format),
+    return {Written(wire, "error", Object(members)), ContentType(wire.format),
             "error " + std::to_string(code) + " " + message + (log.empty() ? "" : "; " + log)};
   }
 
@@ -164,8 +164,9 @@ ApiAnswer Api::Checked(Call& call) {
   const auto sid = FieldValue(lines, "sid");
   if (!sid || !sessions_.IsLive(*sid)) return call.Error(5);
   if (!IsSignatureValid(account_.user_id, lines, account_.secret)) {
-    return call.Error(4, "", DigestedForLog(account_.user_id, lines) + "; " +
-                                 LikelyCauseForLog(account_.user_id, call.body, account_.secret));
+    return call.Error(4, "",
+                      DigestedForLog(account_.user_id, lines) + "; " +
+                          LikelyCauseForLog(account_.user_id, call.body, account_.secret));
   }
   if (behaviour_.fail != 0) return call.Error(behaviour_.fail, "", "forced by --fail");
   if (behaviour_.rate_limit && OverRate(call.now.milliseconds)) return call.Error(6);
@@ -192,8 +193,9 @@ ApiAnswer Api::Checked(Call& call) {
     std::vector<Value> profiles;
     for (const std::string& id : ids) {
       const Name& name = id == account_.user_id ? kOwnName : kOtherNames[id.back() - '0'];
-      profiles.push_back(Object(
-          {{"uid", Number(id)}, {"first_name", String(name.first)}, {"last_name", String(name.last)}}));
+      profiles.push_back(Object({{"uid", Number(id)},
+                                 {"first_name", String(name.first)},
+                                 {"last_name", String(name.last)}}));
     }
     return call.Response(method, List("user", std::move(profiles)));
   }
@@ -201,7 +203,8 @@ ApiAnswer Api::Checked(Call& call) {
   if (method == "friends.get") {
     return call.Response(method, List("uid", {Number("1045"), Number("20371"), Number("333148")}));
   }
-  if (method == "getServerTime") return call.Response(method, Number(std::to_string(call.now.seconds)));
+  if (method == "getServerTime")
+    return call.Response(method, Number(std::to_string(call.now.seconds)));
   return call.Error(3);
 }
 
@@ -212,7 +215,8 @@ ApiAnswer Api::WallPost(Call& call) {
   {
     const std::lock_guard lock(mutex_);
     const std::int64_t now = call.now.milliseconds;
-    std::erase_if(recent_posts_, [&](const auto& post) { return now - post.second >= kFloodWindowMs; });
+    std::erase_if(recent_posts_,
+                  [&](const auto& post) { return now - post.second >= kFloodWindowMs; });
     if (behaviour_.flood_control && recent_posts_.contains(*message)) {
       return call.Error(9, "", "the same text within a minute");
     }

@@ -76,7 +76,7 @@ class Api {
   std::string origin_;
   Captchas captchas_;
   std::mutex mutex_;
-  std::deque<std::int64_t> recent_calls_;            // of the account's user, oldest first
+  std::deque<std::int64_t> recent_calls_;             // of the account's user, oldest first
   std::map<std::string, std::int64_t> recent_posts_;  // each post's text and when it went up
   std::int64_t posts_ = 0;
 };

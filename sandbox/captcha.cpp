@@ -122,7 +122,7 @@ std::string CaptchaPng(const std::string& code, unsigned seed) {
   const int width = 2 * kMargin + count * kGlyphWidth * kDot + (count - 1) * kGap;
   const int height = 2 * kMargin + kGlyphHeight * kDot;
   std::string pixels;  // each row after its filter byte (0: none)
-  pixels.reserve(static_cast<std::size_t>((width + 1) * height));
+  pixels.reserve(static_cast<std::size_t>(width + 1) * static_cast<std::size_t>(height));
   std::mt19937 random(seed);
   for (int y = 0; y < height; ++y) {
     pixels += '\0';
@@ -133,7 +133,8 @@ std::string CaptchaPng(const std::string& code, unsigned seed) {
       if (x >= kMargin && y >= kMargin && gy < kGlyphHeight && gx / cell < count &&
           gx % cell < kGlyphWidth) {
         const int digit = code[static_cast<std::size_t>(gx / cell)] - '0';
-        const std::uint8_t row = kDigits[static_cast<std::size_t>(digit)][static_cast<std::size_t>(gy)];
+        const std::uint8_t row =
+            kDigits[static_cast<std::size_t>(digit)][static_cast<std::size_t>(gy)];
         if ((row >> (kGlyphWidth - 1 - gx % cell)) & 1) shade = 0x30;
       }
       pixels += shade;

@@ -55,7 +55,9 @@ class Service {
         api_({options.app_id, options.secret, options.user_id}, sessions_, options.behaviour) {}
 
   // Where the captcha images are, once the port is known.
-  void SetOrigin(int port) { api_.SetOrigin("http://" + std::string(kHost) + ":" + std::to_string(port)); }
+  void SetOrigin(int port) {
+    api_.SetOrigin("http://" + std::string(kHost) + ":" + std::to_string(port));
+  }
 
   void Route(httplib::Server& server) {
     server.Get("/login.php", [this](const auto& req, auto& res) { LoginForm(req, res); });

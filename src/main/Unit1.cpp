@@ -3,15 +3,15 @@
 #include <QMenu>
 #include <QShortcut>
 
+#include "error.h"
 #include "login/Unit2.h"
 #include "login/session_capture.h"
-#include "error.h"
 #include "request/captcha.h"
 #include "request/param_file.h"
 #include "request/send_request.h"
 #include "request/service_error.h"
-#include "ui/captcha_dialog.h"
 #include "ui/accessible_text.h"
+#include "ui/captcha_dialog.h"
 #include "ui/file_dialog.h"
 #include "ui/input_dialog.h"
 #include "ui/memo.h"

@@ -16,8 +16,8 @@ std::string_view Unquoted(std::string_view token) {
 }
 
 std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' ||
-                        s.front() == '\t')) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t')) {
     s.remove_prefix(1);
   }
   while (!s.empty() &&
@@ -71,7 +71,8 @@ std::string ServiceErrorHint(const ServiceError& error) {
   if (code == "1") return "неизвестная ошибка сервиса: повторите вызов позже";
   if (code == "2") return "приложение отключено: включите его или вызывайте с test_mode=1";
   if (code == "3") return "неизвестный метод: проверьте строку method=";
-  if (code == "4") return "подпись не сошлась: проверьте её (vkprobe-call --check-sig, вкладка «Подпись»)";
+  if (code == "4")
+    return "подпись не сошлась: проверьте её (vkprobe-call --check-sig, вкладка «Подпись»)";
   if (code == "5") return "сессия не принята: войдите заново";
   if (code == "6") return "не больше 3 вызовов в секунду: подождите секунду";
   if (code == "7" || code == "15") return "у приложения нет нужного права: дайте его приложению";

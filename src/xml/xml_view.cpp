@@ -53,8 +53,8 @@ bool HoldsOnlyXmlChars(std::string_view text) {
       c = ((lead & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
       length = 3;
     } else if (lead >= 0xF0 && lead <= 0xF4 &&
-               follows(1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) &&
-               follows(2) && follows(3)) {
+               follows(1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) && follows(2) &&
+               follows(3)) {
       c = 0x10000;  // every character past the BMP is allowed
       length = 4;
     } else {
@@ -83,8 +83,7 @@ std::size_t ReferenceLength(std::string_view text, std::size_t at, bool any_enti
     std::uint32_t value = 0;
     while (i < text.size() && (hex ? IsHexDigit(text[i]) : IsDigit(text[i]))) {
       const char c = text[i];
-      const std::uint32_t digit =
-          IsDigit(c) ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
+      const std::uint32_t digit = IsDigit(c) ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
       value = value * (hex ? 16 : 10) + digit;
       if (value > 0x10FFFF) return 0;
       ++i;
@@ -195,9 +194,9 @@ bool Scan(std::string_view text, Take&& take) {
     if (text[i] != '<') {
       const std::size_t end = std::min(text.find('<', i), text.size());
       const std::string_view chunk = text.substr(i, end - i);
-      if (open.empty() ? !IsBlank(chunk)
-                       : chunk.find("]]>") != std::string_view::npos ||
-                             !ReferencesRead(chunk, doctype)) {
+      if (open.empty()
+              ? !IsBlank(chunk)
+              : chunk.find("]]>") != std::string_view::npos || !ReferencesRead(chunk, doctype)) {
         return false;
       }
       take(Token::kText, chunk, std::string_view());
@@ -347,12 +346,12 @@ bool IsXml(std::string_view text) {
 
 std::optional<std::string_view> RootName(std::string_view text) {
   std::optional<std::string_view> root;
-  const bool xml = Scan(WithoutByteOrderMark(text),
-                        [&](Token token, std::string_view, std::string_view name) {
-                          if (!root && (token == Token::kOpen || token == Token::kEmpty)) {
-                            root = name;
-                          }
-                        });
+  const bool xml =
+      Scan(WithoutByteOrderMark(text), [&](Token token, std::string_view, std::string_view name) {
+        if (!root && (token == Token::kOpen || token == Token::kEmpty)) {
+          root = name;
+        }
+      });
   if (!xml) return std::nullopt;
   return root;
 }
@@ -367,8 +366,8 @@ std::optional<std::string_view> ElementText(std::string_view text,
   bool inside = false;  // within the element the path leads to
   const char* content = nullptr;
   std::optional<std::string_view> found;
-  const bool xml =
-      Scan(WithoutByteOrderMark(text), [&](Token token, std::string_view bytes, std::string_view name) {
+  const bool xml = Scan(
+      WithoutByteOrderMark(text), [&](Token token, std::string_view bytes, std::string_view name) {
         if (decided && !inside) return;
         if (inside) {
           if (token == Token::kOpen || token == Token::kEmpty) {
@@ -392,12 +391,11 @@ std::optional<std::string_view> ElementText(std::string_view text,
               content = bytes.data() + bytes.size();
             }
           }
-        } else if (opens && depth < matched) {
-          decided = true;  // cannot happen: the open elements of the path are deeper
-        } else if (token == Token::kClose && depth == matched && matched > 0) {
-          decided = true;  // the element the path led into ended without the next name
-        } else if (opens && depth == 0) {
-          decided = true;  // the root has another name
+        } else if ((token == Token::kClose && depth == matched && matched > 0) ||
+                   (opens && depth == 0)) {
+          // The element the path led into ended without the next name, or the root has
+          // another name.
+          decided = true;
         }
         if (token == Token::kOpen) ++depth;
         if (token == Token::kClose) --depth;

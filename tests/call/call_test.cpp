@@ -171,8 +171,9 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        {"method=wall.post", "message=it's", "--captcha-sid", "1", "--captcha-key=x"},
        {},
        "",
-       OkAnswer("<error><error_code>14</error_code><error_msg>Captcha needed</error_msg>"
-                "<captcha_sid>58</captcha_sid><captcha_img>http://h/c?sid=58</captcha_img></error>"),
+       OkAnswer(
+           "<error><error_code>14</error_code><error_msg>Captcha needed</error_msg>"
+           "<captcha_sid>58</captcha_sid><captcha_img>http://h/c?sid=58</captcha_img></error>"),
        2,
        ::testing::_,
        Eq("service error 14: Captcha needed\n"
@@ -180,7 +181,8 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
           "captcha image: http://h/c?sid=58\n"
           "repeat with the text of the image: vkprobe-call method=wall.post 'message=it'\\''s' "
           "--captcha-sid 58 --captcha-key TEXT\n"),
-       HasSubstr(head_end + "api_id=270415&captcha_key=x&captcha_sid=1&message=it's&method=wall.post")},
+       HasSubstr(head_end +
+                 "api_id=270415&captcha_key=x&captcha_sid=1&message=it's&method=wall.post")},
       {"an error status: the error box's text",
        {},
        {},

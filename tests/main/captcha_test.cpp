@@ -42,8 +42,8 @@ class CaptchaTest : public ::testing::Test {
  protected:
   std::string Error14(const std::string& sid) const {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<error>\n <error_code>14</error_code>\n"
-           " <error_msg>Captcha needed</error_msg>\n <captcha_sid>" + sid +
-           "</captcha_sid>\n <captcha_img>" + peer_.Url("/captcha.php?sid=" + sid) +
+           " <error_msg>Captcha needed</error_msg>\n <captcha_sid>" +
+           sid + "</captcha_sid>\n <captcha_img>" + peer_.Url("/captcha.php?sid=" + sid) +
            "</captcha_img>\n</error>\n";
   }
 
@@ -78,30 +78,34 @@ TEST_F(CaptchaTest, TheCodeTypedSendsTheSameLinesWithTheCaptchas) {
   peer_.Script(OkAnswer(image, "Content-Type: image/png\r\n"));
   peer_.Script(OkAnswer(R"({"response":{"post_id":1}})"));
   std::vector<std::string> lines;
-  Send(lines, [&](QWidget* dialog) {
-    EXPECT_EQ(dialog->windowTitle(), u"Введите код с картинки"_s);
-    EXPECT_EQ(form_.Memo1->toPlainText().toStdString(), Error14("58"));
-    const QRect screen = dialog->screen()->geometry();
-    EXPECT_LE((dialog->frameGeometry().center() - screen.center()).manhattanLength(), 2);
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-    QLabel* picture = nullptr;
-    for (QLabel* label : dialog->findChildren<QLabel*>()) {
-      if (!label->pixmap().isNull()) picture = label;
-    }
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->pixmap().size(), QSize(60, 20));
-    EXPECT_EQ(Name(picture), u"Картинка с кодом"_s);
-    QLineEdit* field = Field(dialog);
-    EXPECT_EQ(QApplication::focusWidget(), field);
-    EXPECT_EQ(Name(field), u"Код с картинки"_s);
-    EXPECT_EQ(Name(Button(dialog, u"OK"_s)), u"OK"_s);
-    EXPECT_EQ(Name(Button(dialog, u"Cancel"_s)), u"Cancel"_s);
-    QTest::keyClicks(QApplication::focusWidget(), u"4821"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  }, 2);
+  Send(
+      lines,
+      [&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), u"Введите код с картинки"_s);
+        EXPECT_EQ(form_.Memo1->toPlainText().toStdString(), Error14("58"));
+        const QRect screen = dialog->screen()->geometry();
+        EXPECT_LE((dialog->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        QLabel* picture = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+          if (!label->pixmap().isNull()) picture = label;
+        }
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->pixmap().size(), QSize(60, 20));
+        EXPECT_EQ(Name(picture), u"Картинка с кодом"_s);
+        QLineEdit* field = Field(dialog);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(Name(field), u"Код с картинки"_s);
+        EXPECT_EQ(Name(Button(dialog, u"OK"_s)), u"OK"_s);
+        EXPECT_EQ(Name(Button(dialog, u"Cancel"_s)), u"Cancel"_s);
+        QTest::keyClicks(QApplication::focusWidget(), u"4821"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      },
+      2);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "api_id=270415\r\ncaptcha_key=4821\r\ncaptcha_sid=58\r\n"
-                      "message=привет\r\nmethod=wall.post\r\nsid=\r\n");
+  EXPECT_EQ(lines[1],
+            "api_id=270415\r\ncaptcha_key=4821\r\ncaptcha_sid=58\r\n"
+            "message=привет\r\nmethod=wall.post\r\nsid=\r\n");
   ASSERT_EQ(peer_.Requests().size(), 3u);
   EXPECT_TRUE(peer_.Request(1).starts_with("GET /captcha.php?sid=58 HTTP/1.1\r\n"));
   EXPECT_NE(peer_.Request(1).find("\r\nCookie: remixchk=5;remixlang=0;remixsid=\r\n"),
@@ -147,8 +151,8 @@ TEST_F(CaptchaTest, AnImageThatCannotBeShownSaysWhy) {
       peer_.Script(OkAnswer(error));
       peer_.Script(OkAnswer(*c.image));
     } else {
-      error.replace(error.find(" <captcha_img>"), error.find("</captcha_img>\n") + 15 -
-                                                      error.find(" <captcha_img>"), "");
+      error.replace(error.find(" <captcha_img>"),
+                    error.find("</captcha_img>\n") + 15 - error.find(" <captcha_img>"), "");
       peer_.Script(OkAnswer(error));
     }
     std::vector<std::string> lines;

@@ -14,12 +14,17 @@ TEST(ServiceError, EveryCodeInXmlJsonAndJsonp) {
   const struct {
     const char* code;
     const char* message;
-  } codes[] = {"1", "Unknown error occurred",    {"2", "Application is disabled"},
-               {"3", "Unknown method passed"},     {"4", "Incorrect signature"},
-               {"5", "User authorization failed"}, {"6", "Too many requests per second"},
+  } codes[] = {{"1", "Unknown error occurred"},
+               {"2", "Application is disabled"},
+               {"3", "Unknown method passed"},
+               {"4", "Incorrect signature"},
+               {"5", "User authorization failed"},
+               {"6", "Too many requests per second"},
                {"7", "Permission to perform this action is denied"},
-               {"9", "Flood control"},             {"10", "Internal server error"},
-               {"14", "Captcha needed"},           {"15", "Access denied"},
+               {"9", "Flood control"},
+               {"10", "Internal server error"},
+               {"14", "Captcha needed"},
+               {"15", "Access denied"},
                {"100", "One of the parameters specified was missing or invalid: message"},
                {"113", "Invalid user id"}};
   for (const auto& c : codes) {
@@ -31,7 +36,8 @@ TEST(ServiceError, EveryCodeInXmlJsonAndJsonp) {
                             "<error_code>" + c.code + "</error_code>\n <error_msg>" + c.message +
                             "</error_msg>\n <request_params list=\"true\"><param><key>error_code"
                             "</key><value>0</value></param></request_params>\n</error>\n";
-    for (const std::string& answer : {json, "cb(" + json + ");", " a.b$_1 ( " + json + " ) ", xml}) {
+    for (const std::string& answer :
+         {json, "cb(" + json + ");", " a.b$_1 ( " + json + " ) ", xml}) {
       SCOPED_TRACE(answer);
       const auto error = ServiceErrorOf(answer);
       ASSERT_TRUE(error);
@@ -99,8 +105,8 @@ TEST(ServiceError, HintsNameWhatToDo) {
       {"", "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ServiceErrorHint({.code = c.code, .message = c.message, .captcha_sid = "",
-                                .captcha_img = ""}),
+    EXPECT_EQ(ServiceErrorHint(
+                  {.code = c.code, .message = c.message, .captcha_sid = "", .captcha_img = ""}),
               c.hint)
         << c.code;
   }

@@ -164,8 +164,10 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
        {"api_id=270415", "callback=on_1.$x", "method=friends.get", "sid=" + sid},
        true,
        "on_1.$x({\"response\":[1045,20371,333148]});"},
-      {"getServerTime, FORMAT=Json", {"api_id=270415", "FORMAT=Json", "method=getServerTime", "sid=" + sid},
-       true, "{\"response\":1700000000}"},
+      {"getServerTime, FORMAT=Json",
+       {"api_id=270415", "FORMAT=Json", "method=getServerTime", "sid=" + sid},
+       true,
+       "{\"response\":1700000000}"},
       {"a format that is not JSON is XML",
        {"api_id=270415", "format=jsonp", "method=getUserSettings", "sid=" + sid},
        true,
@@ -174,7 +176,9 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
        {"api_id=270415", "method=getProfiles", "sid=" + sid, "uids=1,x"},
        true,
        "error 113 Invalid user id"},
-      {"unknown method", {"api_id=270415", "method=wall.get", "sid=" + sid}, true,
+      {"unknown method",
+       {"api_id=270415", "method=wall.get", "sid=" + sid},
+       true,
        "error 3 Unknown method passed"},
       {"a callback that names no function",
        {"api_id=270415", "callback=1x", "method=getServerTime", "sid=" + sid},
@@ -184,15 +188,21 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
        {"api_id=270415", "method=wall.post", "sid=" + sid},
        true,
        "error 100 One of the parameters specified was missing or invalid: message is undefined"},
-      {"wrong signature", {"api_id=270415", "method=getProfiles", "sid=" + sid, "sig=0"}, false,
+      {"wrong signature",
+       {"api_id=270415", "method=getProfiles", "sid=" + sid, "sig=0"},
+       false,
        "error 4 Incorrect signature"},
       {"session never handed out",
        {"api_id=270415", "method=getProfiles", "sid=" + std::string(64, 'a')},
        true,
        "error 5 User authorization failed"},
-      {"no session", {"api_id=270415", "method=getProfiles"}, true,
+      {"no session",
+       {"api_id=270415", "method=getProfiles"},
+       true,
        "error 5 User authorization failed"},
-      {"wrong application", {"api_id=1", "method=getProfiles", "sid=" + sid}, true,
+      {"wrong application",
+       {"api_id=1", "method=getProfiles", "sid=" + sid},
+       true,
        "error 101 Invalid application API ID"},
   };
   for (const auto& c : cases) {
@@ -413,7 +423,7 @@ TEST(SandboxOptions, NeedsTheWholeAccountAndNothingElse) {
 TEST(SandboxOptions, SwitchesTurnEachCaseOffOrForceIt) {
   const auto parsed = [](std::vector<const char*> more) {
     std::vector<const char*> argv = {"vkprobe-sandbox", "--app-id", "1", "--user", "u",
-                                     "--user-id", "2"};
+                                     "--user-id",       "2"};
     argv.insert(argv.end(), more.begin(), more.end());
     return ParseOptions(static_cast<int>(argv.size()), argv.data(), TestVariables).behaviour;
   };
@@ -429,7 +439,8 @@ TEST(SandboxOptions, SwitchesTurnEachCaseOffOrForceIt) {
   EXPECT_FALSE(changed.flood_control);
   EXPECT_EQ(changed.fail, 10);
   EXPECT_EQ(parsed({"--captcha", "off"}).captcha, Behaviour::Captcha::kOff);
-  EXPECT_EQ(OptionsError({"--captcha", "on"}, TestVariables), "--captcha wants posts, always or off");
+  EXPECT_EQ(OptionsError({"--captcha", "on"}, TestVariables),
+            "--captcha wants posts, always or off");
   EXPECT_EQ(OptionsError({"--rate-limit", "1"}, TestVariables), "--rate-limit wants on or off");
   EXPECT_EQ(OptionsError({"--fail", "14"}, TestVariables),
             "--fail wants one of 1, 2, 3, 5, 6, 7, 9, 10, 15, 100, 113 (for 14: --captcha always)");

@@ -52,13 +52,12 @@ std::optional<std::vector<std::string>> ExpatEvents(std::string_view document) {
   XML_SetCommentHandler(parser, [](void* data, const XML_Char* text) {
     Markup(data, std::string("comment ") + text);
   });
-  XML_SetProcessingInstructionHandler(
-      parser, [](void* data, const XML_Char* target, const XML_Char* text) {
-        Markup(data, std::string("pi ") + target + " " + text);
-      });
-  const bool parsed =
-      XML_Parse(parser, document.data(), static_cast<int>(document.size()), XML_TRUE) ==
-      XML_STATUS_OK;
+  XML_SetProcessingInstructionHandler(parser,
+                                      [](void* data, const XML_Char* target, const XML_Char* text) {
+                                        Markup(data, std::string("pi ") + target + " " + text);
+                                      });
+  const bool parsed = XML_Parse(parser, document.data(), static_cast<int>(document.size()),
+                                XML_TRUE) == XML_STATUS_OK;
   XML_ParserFree(parser);
   if (!parsed) return std::nullopt;
   return reading.events;

@@ -30,15 +30,14 @@ TEST(XmlView, KeepsEveryPieceAsWritten) {
       {"attributes, references and spaces inside tags as written",
        "<a  b = 'x &amp; &#x41;'\tc=\"&lt;\" ><e  /></a >",
        "<a  b = 'x &amp; &#x41;'\tc=\"&lt;\" >\n  <e  />\n</a >\n"},
-      {"text keeps its spaces; nothing is put beside it",
-       "<p>  two  spaces <b>bold</b> tail\n</p>", "<p>  two  spaces <b>bold</b> tail\n</p>\n"},
+      {"text keeps its spaces; nothing is put beside it", "<p>  two  spaces <b>bold</b> tail\n</p>",
+       "<p>  two  spaces <b>bold</b> tail\n</p>\n"},
       {"whitespace between tags goes, empty elements stay on one line",
        "\r\n<r>\n\t<a>\n</a>  <b/>\r\n</r>\n\n", "<r>\n  <a></a>\n  <b/>\n</r>\n"},
       {"CDATA and the spaces beside it, comments, PIs",
        "<!-- c --><r> <![CDATA[ <x> ]]> <?pi data?><!--in--></r><?end?>",
        "<!-- c -->\n<r> <![CDATA[ <x> ]]> <?pi data?>\n  <!--in-->\n</r>\n<?end?>\n"},
-      {"a document type with its subset",
-       "<!DOCTYPE r [<!ENTITY e \"]>\"><!-- ' -->]><r>&e;</r>",
+      {"a document type with its subset", "<!DOCTYPE r [<!ENTITY e \"]>\"><!-- ' -->]><r>&e;</r>",
        "<!DOCTYPE r [<!ENTITY e \"]>\"><!-- ' -->]>\n<r>&e;</r>\n"},
       {"a byte-order mark and Cyrillic", "\xEF\xBB\xBF<имя>Иван</имя>",
        "\xEF\xBB\xBF<имя>Иван</имя>\n"},
@@ -175,8 +174,11 @@ TEST(XmlView, ElementText) {
 // the view's, and what expat reads from the view is what it reads from the answer.
 TEST(XmlView, AgreesWithExpatOnRandomDocuments) {
   const std::string pieces[] = {
-      "<a>", "</a>", "<b x='1'>", "</b>", "<c/>", " ", "\n  ", "text", " t ", "&amp;", "&#1080;",
-      "<![CDATA[ d ]]>", "<!-- c -->", "<?p i?>", "Иван", "<", "&", "]]>", "\"", "<a y=\"&lt;\"/>",
+      "<a>",        "</a>",    "<b x='1'>", "</b>",
+      "<c/>",       " ",       "\n  ",      "text",
+      " t ",        "&amp;",   "&#1080;",   "<![CDATA[ d ]]>",
+      "<!-- c -->", "<?p i?>", "Иван",      "<",
+      "&",          "]]>",     "\"",        "<a y=\"&lt;\"/>",
   };
   std::mt19937 random(24);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
