@@ -3,6 +3,7 @@
 #include <string>
 
 #include "request/answer_view.h"
+#include "request/service_error.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
 
@@ -31,7 +32,16 @@ std::string ShownBytes(std::string_view bytes) {
 QString BytesAsText(std::string_view bytes) { return ui::ToQString(ShownBytes(bytes)); }
 
 std::string BodyAsText(const http::Hop& hop) {
-  return ShownBytes(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
+  const std::string view = ShownBytes(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
+  const http::AnswerBlock* final_block = hop.Final();
+  if (final_block == nullptr || final_block->status != 200) return view;
+  const auto error = request::ServiceErrorOf(hop.body);
+  if (!error) return view;
+  const std::string hint = request::ServiceErrorHint(*error);
+  std::string note = "[ошибка API";
+  if (!error->code.empty()) note += " " + error->code;
+  if (!hint.empty()) note += ": " + hint;
+  return ShownBytes(note + "]\n") + view;
 }
 
 QString AnswerHeadText(const http::Hop& hop) {

@@ -17,7 +17,8 @@ std::string ShownBytes(std::string_view bytes);
 QString BytesAsText(std::string_view bytes);
 
 // The hop's body through the core's view its Content-Type and content choose, then as
-// ShownBytes.
+// ShownBytes; an answer of 200 that is the service's error object under a line with its code
+// and what to do.
 std::string BodyAsText(const http::Hop& hop);
 
 // Every answer block of `hop`, interim ones first: its status line and header lines, then an

@@ -58,6 +58,12 @@ TEST(HopText, XmlJsonAndJsonpReindentedAnythingElseAsBytes) {
   EXPECT_EQ(Body("<html><br></html>", "text/html"), u"<html><br></html>"_s);
   EXPECT_EQ(Body("{\"a\":1}", "image/png"), u"{\"a\":1}"_s);
   EXPECT_EQ(Body("ok \xC3"), u"ok \\xC3"_s);
+  // The service's error object under its code and what to do.
+  EXPECT_EQ(Body("<error><error_code>6</error_code></error>"),
+            u"[ошибка API 6: не больше 3 вызовов в секунду: подождите секунду]\n<error>\n"
+            u"  <error_code>6</error_code>\n</error>\n"_s);
+  EXPECT_EQ(Body(R"({"error":{"error_code":101}})"),
+            u"[ошибка API 101]\n{\n  \"error\": {\n    \"error_code\": 101\n  }\n}\n"_s);
   EXPECT_EQ(Body(""), u""_s);
 }
 
