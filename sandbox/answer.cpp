@@ -156,7 +156,9 @@ std::string Written(const Wire& wire, const std::string& root, const Value& valu
     WriteXml(root, value, 0, out);
     return out;
   }
-  std::string json = "{" + JsonString(root) + ":";
+  std::string json = "{";
+  json += JsonString(root);
+  json += ':';
   WriteJson(value, json);
   json += "}";
   if (wire.format == Format::kJsonp) return wire.callback + "(" + json + ");";

@@ -105,7 +105,7 @@ std::string CaptchaRepeatCommand(const std::vector<std::string>& args, const std
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
-      for (; i < args.size(); ++i) command += " " + ShellQuoted(args[i]);
+      for (; i < args.size(); ++i) command += ' ' + ShellQuoted(args[i]);
       break;
     }
     if (arg == "--captcha-sid" || arg == "--captcha-key") {
@@ -113,7 +113,7 @@ std::string CaptchaRepeatCommand(const std::vector<std::string>& args, const std
       continue;
     }
     if (arg.starts_with("--captcha-sid=") || arg.starts_with("--captcha-key=")) continue;
-    command += " " + ShellQuoted(arg);
+    command += ' ' + ShellQuoted(arg);
   }
   return command + " --captcha-sid " + ShellQuoted(sid) + " --captcha-key TEXT";
 }
