@@ -32,7 +32,7 @@ std::string ShownBytes(std::string_view bytes) {
 QString BytesAsText(std::string_view bytes) { return ui::ToQString(ShownBytes(bytes)); }
 
 std::string BodyAsText(const http::Hop& hop) {
-  const std::string view = ShownBytes(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
+  std::string view = ShownBytes(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
   const http::AnswerBlock* final_block = hop.Final();
   if (final_block == nullptr || final_block->status != 200) return view;
   const auto error = request::ServiceErrorOf(hop.body);
