@@ -77,7 +77,7 @@ void CheckView(std::string_view input) {
   if (NlohmannJudges(input)) Check(nlohmann::json::accept(input) == json);
   const std::string view = JsonView(input);
   if (!json) {
-    Check(view == input);
+    Check(view == NotJsonNote() + "\n" + std::string(input));
     return;
   }
   const std::string received = TooLongNote(input.size()) + "\n" + std::string(input);
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string nested = std::string(kMillion, '[') + std::string(kMillion, ']');
   Check(JsonView(nested) == TooLongNote(nested.size()) + "\n" + nested);
   const std::string open(kMillion, '{');
-  Check(JsonView(open) == open);
+  Check(JsonView(open) == NotJsonNote() + "\n" + open);
   std::string objects;
   for (std::size_t i = 0; i < kMillion; ++i) objects += "{\"error\":";
   objects += "1" + std::string(kMillion, '}');

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "answer.h"
 #include "form.h"
+#include "request/answer_view.h"
 #include "signature.h"
 
 namespace vkprobe::sandbox {
@@ -24,16 +27,6 @@ constexpr Name kOtherNames[10] = {
     {"Татьяна", "Волкова"}, {"Михаил", "Орлов"},
 };
 
-ApiAnswer Error(int code, const std::string& message, const std::string& detail = "") {
-  return {
-      "{\"error\":{\"error_code\":" + std::to_string(code) + ",\"error_msg\":\"" + message + "\"}}",
-      "error " + std::to_string(code) + " " + message + (detail.empty() ? "" : "; " + detail)};
-}
-
-ApiAnswer Response(const std::string& method, const std::string& value) {
-  return {"{\"response\":" + value + "}", method + " answered"};
-}
-
 bool IsDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -44,7 +37,15 @@ std::string_view TrimSpaces(std::string_view s) {
   return s;
 }
 
-// The ids of a "uids" value ("1,2, 3"), leading zeros dropped so that each is a JSON number;
+std::string Lower(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The ids of a "uids" value ("1,2, 3"), leading zeros dropped so that each is a number;
 // nothing when an item is not decimal digits.
 std::optional<std::vector<std::string>> SplitIds(std::string_view list) {
   std::vector<std::string> ids;
@@ -62,48 +63,167 @@ std::optional<std::vector<std::string>> SplitIds(std::string_view list) {
   return ids;
 }
 
-std::string Profile(const std::string& id, const Name& name) {
-  return "{\"uid\":" + id + ",\"first_name\":\"" + name.first + "\",\"last_name\":\"" + name.last +
-         "\"}";
-}
-
-ApiAnswer GetProfiles(const Account& account, const std::vector<std::string>& lines) {
-  std::vector<std::string> ids{account.user_id};
-  if (const auto uids = FieldValue(lines, "uids")) {
-    const auto listed = SplitIds(*uids);
-    if (!listed) return Error(113, "Invalid user id");
-    if (!listed->empty()) ids = *listed;
-  }
-  std::string profiles;
-  for (const std::string& id : ids) {
-    const Name& name = id == account.user_id ? kOwnName : kOtherNames[id.back() - '0'];
-    if (!profiles.empty()) profiles += ',';
-    profiles += Profile(id, name);
-  }
-  return Response("getProfiles", "[" + profiles + "]");
-}
-
 }  // namespace
 
-ApiAnswer AnswerApiCall(const Account& account, const Sessions& sessions, std::string_view body,
-                        std::time_t now) {
-  const std::vector<std::string> lines = DecodeForm(body);
-  if (FieldValue(lines, "api_id") != account.app_id) {
-    return Error(101, "Invalid application API ID");
+std::string ErrorMessage(int code) {
+  switch (code) {
+    case 1:
+      return "Unknown error occurred";
+    case 2:
+      return "Application is disabled";
+    case 3:
+      return "Unknown method passed";
+    case 4:
+      return "Incorrect signature";
+    case 5:
+      return "User authorization failed";
+    case 6:
+      return "Too many requests per second";
+    case 7:
+      return "Permission to perform this action is denied";
+    case 9:
+      return "Flood control";
+    case 10:
+      return "Internal server error";
+    case 14:
+      return "Captcha needed";
+    case 15:
+      return "Access denied";
+    case 100:
+      return "One of the parameters specified was missing or invalid";
+    case 101:
+      return "Invalid application API ID";
+    case 113:
+      return "Invalid user id";
+    default:
+      return "";
   }
+}
+
+struct Api::Call {
+  std::vector<std::string> lines;
+  std::string_view body;
+  Wire wire;
+  Now now;
+
+  ApiAnswer Error(int code, const std::string& detail = "", const std::string& log = "",
+                  std::vector<std::pair<std::string, Value>> more = {}) const {
+    const std::string message = ErrorMessage(code) + (detail.empty() ? "" : ": " + detail);
+    std::vector<Value> params;
+    for (const std::string& line : lines) {
+      const std::size_t equals = line.find('=');
+      params.push_back(
+          Object({{"key", String(line.substr(0, equals))},
+                  {"value", String(equals == std::string::npos ? "" : line.substr(equals + 1))}}));
+    }
+    std::vector<std::pair<std::string, Value>> members = {
+        {"error_code", Number(std::to_string(code))},
+        {"error_msg", String(message)},
+        {"request_params", List("param", std::move(params))}};
+    for (auto& member : more) members.push_back(std::move(member));
+    return {Written(wire, "error", Object(members)), ContentType(wire.format),
+            "error " + std::to_string(code) + " " + message + (log.empty() ? "" : "; " + log)};
+  }
+
+  ApiAnswer Response(const std::string& method, const Value& value) const {
+    return {Written(wire, "response", value), ContentType(wire.format), method + " answered"};
+  }
+};
+
+Api::Api(Account account, const Sessions& sessions, Behaviour behaviour)
+    : account_(std::move(account)), sessions_(sessions), behaviour_(behaviour) {}
+
+ApiAnswer Api::Answer(std::string_view body, Now now) {
+  Call call{DecodeForm(body), body, {}, now};
+  for (const std::string& line : call.lines) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos && Lower(line.substr(0, equals)) == "format") {
+      call.wire.format = Lower(line.substr(equals + 1)) == "json" ? Format::kJson : Format::kXml;
+    }
+  }
+  if (const auto callback = FieldValue(call.lines, "callback")) {
+    if (!request::IsCallbackName(*callback)) return call.Error(100, "callback is invalid");
+    call.wire = {Format::kJsonp, *callback};
+  }
+  return Checked(call);
+}
+
+bool Api::OverRate(std::int64_t now_ms) {
+  const std::lock_guard lock(mutex_);
+  while (!recent_calls_.empty() && now_ms - recent_calls_.front() >= kRateWindowMs) {
+    recent_calls_.pop_front();
+  }
+  if (recent_calls_.size() >= kCallsPerSecond) return true;
+  recent_calls_.push_back(now_ms);
+  return false;
+}
+
+ApiAnswer Api::Checked(Call& call) {
+  const std::vector<std::string>& lines = call.lines;
+  if (FieldValue(lines, "api_id") != account_.app_id) return call.Error(101);
   const auto sid = FieldValue(lines, "sid");
-  if (!sid || !sessions.IsLive(*sid)) return Error(5, "User authorization failed");
-  if (const SignatureVerdict verdict = CheckSignature(account.user_id, body, account.secret);
+  if (!sid || !sessions_.IsLive(*sid)) return call.Error(5);
+  if (const SignatureVerdict verdict =
+          CheckSignature(account_.user_id, call.body, account_.secret);
       !verdict.valid) {
-    return Error(4, "Incorrect signature",
-                 DigestedForLog(account.user_id, lines) + "; " + verdict.cause);
+    return call.Error(4, "", DigestedForLog(account_.user_id, lines) + "; " + verdict.cause);
   }
+  if (behaviour_.fail != 0) return call.Error(behaviour_.fail, "", "forced by --fail");
+  if (behaviour_.rate_limit && OverRate(call.now.milliseconds)) return call.Error(6);
   const std::string method = FieldValue(lines, "method").value_or("");
-  if (method == "getProfiles") return GetProfiles(account, lines);
-  if (method == "getUserSettings") return Response(method, "15");
-  if (method == "friends.get") return Response(method, "[1045,20371,333148]");
-  if (method == "getServerTime") return Response(method, std::to_string(now));
-  return Error(3, "Unknown method passed");
+  if (behaviour_.captcha == Behaviour::Captcha::kAlways || method == "wall.post") {
+    const bool asks = behaviour_.captcha != Behaviour::Captcha::kOff;
+    const auto captcha_sid = FieldValue(lines, "captcha_sid");
+    const auto captcha_key = FieldValue(lines, "captcha_key");
+    if (asks && !(captcha_sid && captcha_key && captchas_.Solve(*captcha_sid, *captcha_key))) {
+      const std::string new_sid = captchas_.Open();
+      return call.Error(14, "", captcha_sid ? "the captcha was not solved" : "",
+                        {{"captcha_sid", String(new_sid)},
+                         {"captcha_img", String(origin_ + "/captcha.php?sid=" + new_sid)}});
+    }
+  }
+  if (method == "wall.post") return WallPost(call);
+  if (method == "getProfiles") {
+    std::vector<std::string> ids{account_.user_id};
+    if (const auto uids = FieldValue(lines, "uids")) {
+      const auto listed = SplitIds(*uids);
+      if (!listed) return call.Error(113);
+      if (!listed->empty()) ids = *listed;
+    }
+    std::vector<Value> profiles;
+    for (const std::string& id : ids) {
+      const Name& name = id == account_.user_id ? kOwnName : kOtherNames[id.back() - '0'];
+      profiles.push_back(Object({{"uid", Number(id)},
+                                 {"first_name", String(name.first)},
+                                 {"last_name", String(name.last)}}));
+    }
+    return call.Response(method, List("user", std::move(profiles)));
+  }
+  if (method == "getUserSettings") return call.Response(method, Number("15"));
+  if (method == "friends.get") {
+    return call.Response(method, List("uid", {Number("1045"), Number("20371"), Number("333148")}));
+  }
+  if (method == "getServerTime")
+    return call.Response(method, Number(std::to_string(call.now.seconds)));
+  return call.Error(3);
+}
+
+ApiAnswer Api::WallPost(Call& call) {
+  const auto message = FieldValue(call.lines, "message");
+  if (!message || message->empty()) return call.Error(100, "message is undefined");
+  std::int64_t post_id = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    const std::int64_t now = call.now.milliseconds;
+    std::erase_if(recent_posts_,
+                  [&](const auto& post) { return now - post.second >= kFloodWindowMs; });
+    if (behaviour_.flood_control && recent_posts_.contains(*message)) {
+      return call.Error(9, "", "the same text within a minute");
+    }
+    recent_posts_[*message] = now;
+    post_id = ++posts_;
+  }
+  return call.Response("wall.post", Object({{"post_id", Number(std::to_string(post_id))}}));
 }
 
 }  // namespace vkprobe::sandbox

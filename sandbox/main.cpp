@@ -27,7 +27,7 @@ constexpr char kHost[] = "127.0.0.1";
 constexpr size_t kSessionLength = 64;
 constexpr size_t kShortSessionLength = 32;
 constexpr char kHtml[] = "text/html; charset=utf-8";
-constexpr char kJson[] = "application/json; charset=utf-8";
+constexpr char kPng[] = "image/png";
 
 // What the handler did, for the one log line the logger writes after every request; the
 // logger runs on the handler's thread. Never holds a secret or a session id.
@@ -53,7 +53,13 @@ bool ReadBody(const httplib::ContentReader& reader, std::string& body) {
 class Service {
  public:
   explicit Service(const Options& options)
-      : options_(options), account_{options.app_id, options.secret, options.user_id} {}
+      : options_(options),
+        api_({options.app_id, options.secret, options.user_id}, sessions_, options.behaviour) {}
+
+  // Where the captcha images are, once the port is known.
+  void SetOrigin(int port) {
+    api_.SetOrigin("http://" + std::string(kHost) + ":" + std::to_string(port));
+  }
 
   void Route(httplib::Server& server) {
     server.Get("/login.php", [this](const auto& req, auto& res) { LoginForm(req, res); });
@@ -68,6 +74,7 @@ class Service {
       std::string body;
       if (ReadBody(reader, body)) Api(body, res);
     });
+    server.Get("/captcha.php", [this](const auto& req, auto& res) { Captcha(req, res); });
     server.set_logger(Log);
   }
 
@@ -127,14 +134,28 @@ class Service {
   }
 
   void Api(const std::string& body, httplib::Response& res) {
-    const ApiAnswer answer = AnswerApiCall(account_, sessions_, body, std::time(nullptr));
-    res.set_content(answer.json, kJson);
+    const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
+    const ApiAnswer answer = api_.Answer(
+        body, {std::time(nullptr),
+               std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count()});
+    res.set_content(answer.body, answer.content_type);
     outcome = answer.outcome;
   }
 
+  void Captcha(const httplib::Request& req, httplib::Response& res) {
+    const auto image = api_.CaptchaStore().Image(req.get_param_value("sid"));
+    if (!image) {
+      res.status = 404;
+      outcome = "no such captcha";
+      return;
+    }
+    res.set_content(*image, kPng);
+    outcome = "captcha image";
+  }
+
   const Options options_;
-  const Account account_;
   Sessions sessions_;
+  vkprobe::sandbox::Api api_;
 };
 
 int Run(int argc, char** argv) {
@@ -167,6 +188,7 @@ int Run(int argc, char** argv) {
     std::cerr << "vkprobe-sandbox: cannot listen on " << kHost << ":" << options.port << "\n";
     return 1;
   }
+  service.SetOrigin(port);
   std::cout << "listening on " << kHost << ":" << port << std::endl;
   return server.listen_after_bind() ? 0 : 1;
 }

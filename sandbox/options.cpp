@@ -15,6 +15,8 @@ const char kUsage[] =
     "usage: vkprobe-sandbox --app-id DIGITS --user LOGIN --user-id DIGITS\n"
     "                       [--secret-file FILE] [--password-file FILE] [--port N]\n"
     "                       [--short-session] [--success-delay-ms N]\n"
+    "                       [--captcha posts|always|off] [--rate-limit on|off]\n"
+    "                       [--flood-control on|off] [--fail CODE]\n"
     "A local stand-in for the service: login page, home page and /api.php on 127.0.0.1.\n"
     "  --port N               port to listen on; 0 (the default) picks a free one\n"
     "  --app-id DIGITS        the application id the login page and api.php accept\n"
@@ -25,6 +27,14 @@ const char kUsage[] =
     "  --user-id DIGITS       that account's numeric id\n"
     "  --short-session        hand out 32-character session ids (a failed capture)\n"
     "  --success-delay-ms N   send the end of the login success page N ms late\n"
+    "  --captcha posts|always|off\n"
+    "                         error 14 (captcha needed) for every wall.post (the default),\n"
+    "                         for every signed call, or never\n"
+    "  --rate-limit on|off    error 6 for a fourth call within a second (default on)\n"
+    "  --flood-control on|off error 9 for wall.post of the same text within a minute\n"
+    "                         (default on)\n"
+    "  --fail CODE            answer every signed call with error CODE: 1, 2, 3, 5, 6, 7,\n"
+    "                         9, 10, 15, 100 or 113\n"
     "  --help                 show this text\n"
     "The secret and the password are never taken from the command line, where every\n"
     "user of the machine can read them.\n"
@@ -50,6 +60,32 @@ int ParseNumber(std::string_view option, std::string_view value, int max) {
 
 // A secret or a password is a line; a larger file is none.
 constexpr std::size_t kMaxValueFileBytes = 4096;
+
+bool OnOff(std::string_view option, std::string_view value) {
+  if (value != "on" && value != "off") {
+    throw std::invalid_argument(std::string(option) + " wants on or off");
+  }
+  return value == "on";
+}
+
+Behaviour::Captcha CaptchaMode(std::string_view value) {
+  if (value == "posts") return Behaviour::Captcha::kPosts;
+  if (value == "always") return Behaviour::Captcha::kAlways;
+  if (value == "off") return Behaviour::Captcha::kOff;
+  throw std::invalid_argument("--captcha wants posts, always or off");
+}
+
+// The codes a switch may force: those the stand-in words, but not 14, which needs a captcha
+// (--captcha always), 4, which needs a wrong signature, and 101, which a wrong api_id gives.
+int FailCode(std::string_view value) {
+  constexpr int kForcible[] = {1, 2, 3, 5, 6, 7, 9, 10, 15, 100, 113};
+  const int code = ParseNumber("--fail", value, 999);
+  if (std::find(std::begin(kForcible), std::end(kForcible), code) == std::end(kForcible)) {
+    throw std::invalid_argument(
+        "--fail wants one of 1, 2, 3, 5, 6, 7, 9, 10, 15, 100, 113 (for 14: --captcha always)");
+  }
+  return code;
+}
 
 std::string ReadValueFile(std::string_view option, const std::string& path) {
   std::string value;
@@ -111,6 +147,14 @@ Options ParseOptions(int argc, const char* const* argv, const Environment& envir
       o.port = ParseNumber(option, value, 65535);
     } else if (option == "--success-delay-ms") {
       o.success_delay_ms = ParseNumber(option, value, kMaxDelayMs);
+    } else if (option == "--captcha") {
+      o.behaviour.captcha = CaptchaMode(value);
+    } else if (option == "--rate-limit") {
+      o.behaviour.rate_limit = OnOff(option, value);
+    } else if (option == "--flood-control") {
+      o.behaviour.flood_control = OnOff(option, value);
+    } else if (option == "--fail") {
+      o.behaviour.fail = FailCode(value);
     } else if (option == "--app-id") {
       o.app_id = value;
     } else if (option == "--secret-file") {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "api.h"
+
 namespace vkprobe::sandbox {
 
 struct Options {
@@ -18,6 +20,7 @@ struct Options {
   std::string user_id;
   bool short_session = false;  // hand out session ids too short to be accepted
   int success_delay_ms = 0;    // hold the success page back before its last part
+  Behaviour behaviour;
   bool help = false;
 };
 

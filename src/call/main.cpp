@@ -7,14 +7,17 @@
 #include <iostream>
 #include <optional>
 
+#include "call/error_text.h"
 #include "call/options.h"
 #include "call/verbose_text.h"
 #include "error.h"
+#include "file/atomic_writer.h"
 #include "file/user_file_reader.h"
 #include "http/curl_command.h"
 #include "http/har_file.h"
 #include "http/http_client.h"
-#include "json/json_view.h"
+#include "request/answer_view.h"
+#include "request/captcha.h"
 #include "request/param_file.h"
 #include "request/send_request.h"
 #include "request/service_error.h"
@@ -159,6 +162,12 @@ int CheckCapturedSig(const Options& options, const settings::Settings& settings)
   return kSigMismatch;
 }
 
+// Error 14's image, saved where --captcha-image asks.
+void SaveCaptchaImage(http::HttpClient& client, const std::string& url, const std::string& path) {
+  file::WriteFile(path, request::FetchCaptchaImage(client, url), "the captcha image",
+                  file::Privacy::kAsBefore);
+}
+
 // The post's command serves even when no answer came. A post without one says why on
 // standard error (before the call's own error, if any) and fails the run.
 bool PrintCurl(http::HttpClient& client) {
@@ -174,9 +183,9 @@ bool PrintCurl(http::HttpClient& client) {
 
 // The signed call and its outcome on the terminal: the answer, or the call's error and where
 // it was posted.
-int Post(http::HttpClient& client, const Options& options, const settings::Settings& settings,
-         const std::string& session_id, const std::string& user_id,
-         const std::vector<std::string>& user_lines) {
+int Post(http::HttpClient& client, const std::vector<std::string>& args, const Options& options,
+         const settings::Settings& settings, const std::string& session_id,
+         const std::string& user_id, const std::vector<std::string>& user_lines) {
   std::string answer;
   try {
     answer = request::SendSignedRequest(client, settings, session_id, user_id, user_lines,
@@ -194,9 +203,17 @@ int Post(http::HttpClient& client, const Options& options, const settings::Setti
     if (!PrintCurl(client)) return kFailed;
   } else {
     const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
-    std::cout << (pretty ? json::JsonView(answer) : answer);
+    const std::string_view content_type = request::ContentTypeOf(client.Journal().Hops().back());
+    std::cout << (pretty ? request::AnswerView(answer, content_type) : answer);
   }
-  return request::ServiceErrorOf(answer) ? kErrorObject : kAnswered;
+  const auto error = request::ServiceErrorOf(answer);
+  if (!error) return kAnswered;
+  std::cout << std::flush;
+  std::cerr << ServiceErrorText(*error, args);
+  if (options.captcha_image && !error->captcha_img.empty()) {
+    SaveCaptchaImage(client, error->captcha_img, *options.captcha_image);
+  }
+  return kErrorObject;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -212,7 +229,10 @@ int Run(const std::vector<std::string>& args) {
                                                                   : settings::SettingsUse::kSend);
   settings::EraseSecretVariable();
   if (options.check_sig) return CheckCapturedSig(options, settings);
-  const std::vector<std::string> user_lines = UserLines(options);
+  std::vector<std::string> user_lines = UserLines(options);
+  if (options.captcha_sid) {
+    user_lines = request::WithCaptcha(user_lines, *options.captcha_sid, *options.captcha_key);
+  }
   const std::string session_id = SessionId(options);
   const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
   if (options.dry_run) {
@@ -225,7 +245,7 @@ int Run(const std::vector<std::string>& args) {
     client.Journal().OnHopEnded(
         [](const http::Hop& hop) { std::cerr << VerboseText(hop) << std::flush; });
   }
-  const int status = Post(client, options, settings, session_id, user_id, user_lines);
+  const int status = Post(client, args, options, settings, session_id, user_id, user_lines);
   // The HAR holds every hop that went out, also when the call failed. It is written once the
   // outcome is shown, so that a HAR that cannot be written adds its own error (and status 1,
   // from main) and hides nothing.

@@ -44,6 +44,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.check_sig = take_value();
       continue;
     }
+    if (name == "--captcha-sid" || name == "--captcha-key" || name == "--captcha-image") {
+      (name == "--captcha-sid"   ? options.captcha_sid
+       : name == "--captcha-key" ? options.captcha_key
+                                 : options.captcha_image) = take_value();
+      continue;
+    }
     if (name == "--sid" || name == "--uid") {
       (name == "--sid" ? options.sid : options.uid) = take_value();
       continue;
@@ -73,7 +79,43 @@ Options ParseOptions(const std::vector<std::string>& args) {
         "--check-sig checks a captured body and sends nothing: it takes no LINE, "
         "--params, --dry-run, --curl or --har");
   }
+  if (options.captcha_sid.has_value() != options.captcha_key.has_value()) {
+    throw Error("--captcha-sid and --captcha-key go together");
+  }
   return options;
+}
+
+namespace {
+
+// Single quotes, each quote inside as '\'', unless every byte is one a shell reads as it is.
+std::string ShellQuoted(const std::string& arg) {
+  const bool plain = !arg.empty() && arg.find_first_not_of(
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                         "0123456789_./=:,@%+-") == std::string::npos;
+  if (plain) return arg;
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string CaptchaRepeatCommand(const std::vector<std::string>& args, const std::string& sid) {
+  std::string command = "vkprobe-call";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      for (; i < args.size(); ++i) command += ' ' + ShellQuoted(args[i]);
+      break;
+    }
+    if (arg == "--captcha-sid" || arg == "--captcha-key") {
+      ++i;
+      continue;
+    }
+    if (arg.starts_with("--captcha-sid=") || arg.starts_with("--captcha-key=")) continue;
+    command += ' ' + ShellQuoted(arg);
+  }
+  return command + " --captcha-sid " + ShellQuoted(sid) + " --captcha-key TEXT";
 }
 
 std::string UsageText() {
@@ -85,7 +127,8 @@ taken as it stands.
   --params FILE  read more lines from FILE, one per line ("-": standard input)
   --sid SID      the session id (default: $VKPROBE_SID, else empty)
   --uid UID      the user id (default: $VKPROBE_UID, else empty)
-  --pretty       indent a JSON answer (the default when standard output is a terminal)
+  --pretty       indent an XML, JSON or JSONP answer (the default when standard output
+                 is a terminal)
   -v, --verbose  write each request and answer head to standard error
   --dry-run      print the sorted lines with sig last and the digest input, the secret
                  masked; send nothing
@@ -93,6 +136,11 @@ taken as it stands.
   --har FILE     write the call's exchange to FILE as a HAR 1.2 log, the session masked
   --har-with-session
                  keep the session (sid, remixsid) in the HAR log
+  --captcha-sid SID --captcha-key TEXT
+                 add the lines captcha_sid and captcha_key: the call again after error 14
+                 (captcha needed), with the text read off its image
+  --captcha-image FILE
+                 on error 14, save the captcha's image to FILE
   --check-sig FILE
                  check the sig of a form body as captured on the wire (FILE, or "-":
                  standard input, at most 1 MiB) against the user id (--uid or $VKPROBE_UID
@@ -101,8 +149,9 @@ taken as it stands.
   -h, --help     print this text
   --             every argument after it is a LINE
 
-Exit status: 0 for an answer, 2 for the service's error object ({"error":...}), 1 when the
-call failed; the reason goes to standard error. --check-sig: 0 when the sig matches, 3 when
+Exit status: 0 for an answer, 2 for the service's error object (in JSON, JSONP or XML; its
+code, message and a hint go to standard error, and for error 14 the image's address and the
+command that repeats the call), 1 when the call failed; the reason goes to standard error. --check-sig: 0 when the sig matches, 3 when
 it does not, 1 for a body it cannot read.
 The settings are vkprobe's: $XDG_CONFIG_HOME/vkprobe/vkprobe.conf and the VKPROBE_*
 variables (see vkprobe-call(1)).

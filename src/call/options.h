@@ -27,12 +27,20 @@ struct Options {
   std::optional<std::string> har_file;  // --har: where the call's HAR log goes
   // What the log masks: the session, unless --har-with-session.
   std::optional<http::HarMask> har_mask = request::kSessionMask;
+  // Error 14 answered: the captcha's id and the text read off its image, sent as two more
+  // lines; where to save the image when the answer asks for one.
+  std::optional<std::string> captcha_sid, captcha_key, captcha_image;
   bool help = false;
 };
 
 // Throws vkprobe::Error naming the option for an unknown option, a missing value or options
 // that exclude each other.
 Options ParseOptions(const std::vector<std::string>& args);
+
+// The command that repeats the call `args` asked for with a captcha's answer: each argument
+// shell-quoted where it needs it, earlier --captcha-sid and --captcha-key left out, ending in
+// "--captcha-sid SID --captcha-key TEXT".
+std::string CaptchaRepeatCommand(const std::vector<std::string>& args, const std::string& sid);
 
 // The text --help prints.
 std::string UsageText();

@@ -50,24 +50,10 @@ QString Milliseconds(std::chrono::microseconds duration) {
   return russian.toString(static_cast<double>(duration.count()) / 1000.0, 'f', 1);
 }
 
-// A string token without its quotes; its escapes stay as written.
-std::string_view Unquoted(std::string_view token) {
-  if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
-    return token.substr(1, token.size() - 2);
-  }
-  return token;
-}
-
 void AlignNumbers(QTreeWidgetItem& row) {
   for (const int column : {kStatus, kDuration, kHeadSize, kBodySize}) {
     row.setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   }
-}
-
-// The status whole, and the message the hop failed with.
-QString StatusTip(const QString& status, const http::Hop& hop) {
-  if (hop.error.empty()) return status;
-  return status + u'\n' + BytesAsText(hop.error);
 }
 
 void SetStatus(QTreeWidgetItem& row, const HopSummary& summary, const QPalette& palette) {
@@ -89,10 +75,20 @@ QString StatusText(const HopSummary& hop) {
   if (hop.api_error) {
     text += QStringLiteral(", ошибка API");
     if (!hop.api_error->code.empty()) text += u' ' + BytesAsText(hop.api_error->code);
-    const std::string_view message = Unquoted(hop.api_error->message);
+    const std::string& message = hop.api_error->message;
     if (!message.empty()) text += QStringLiteral(": ") + BytesAsText(message);
   }
   return text;
+}
+
+QString StatusTip(const QString& status, const HopSummary& summary, const http::Hop& hop) {
+  QString tip = status;
+  if (summary.api_error) {
+    const std::string hint = request::ServiceErrorHint(*summary.api_error);
+    if (!hint.empty()) tip += u'\n' + BytesAsText(hint);
+  }
+  if (!hop.error.empty()) tip += u'\n' + BytesAsText(hop.error);
+  return tip;
 }
 
 QColor StatusColour(Outcome outcome, const QPalette& palette) {
@@ -177,7 +173,7 @@ void CallList::AddHop(const http::Hop& hop) {
   hop_row->setData(0, kRedirectRole, summary.outcome == Outcome::kRedirect);
   AlignNumbers(*hop_row);
   SetStatus(*hop_row, summary, palette());
-  hop_row->setToolTip(kStatus, StatusTip(hop_row->text(kStatus), hop));
+  hop_row->setToolTip(kStatus, StatusTip(hop_row->text(kStatus), summary, hop));
   call_row->addChild(hop_row);
   Renew(*call_row);
   // A chain shows its hops; a call of one hop needs no opening.
@@ -249,7 +245,7 @@ void CallList::Renew(QTreeWidgetItem& call_row) {
     call_row.setText(column, texts[column]);
   }
   AlignNumbers(call_row);
-  call_row.setToolTip(kStatus, StatusTip(texts[kStatus], *hops.back()));
+  call_row.setToolTip(kStatus, StatusTip(texts[kStatus], summary.last, *hops.back()));
   call_row.setData(0, kHopRole, QVariant::fromValue(hops.back()->serial));
   call_row.setData(0, kApiRole, summary.api);
   SetStatus(call_row, summary.last, palette());

@@ -25,6 +25,9 @@ QStringList CallRow(const CallSummary& call, const http::Hop& first);
 // The status column's text: the code, "ошибка" for a hop that got none, and the service's
 // error object after the code.
 QString StatusText(const HopSummary& hop);
+// The status column's tip: the status whole, the hint for the service's error, and the message
+// the hop failed with.
+QString StatusTip(const QString& status, const HopSummary& summary, const http::Hop& hop);
 // Readable on the palette's base colour, light or dark; the text colour for kNone.
 QColor StatusColour(Outcome outcome, const QPalette& palette);
 

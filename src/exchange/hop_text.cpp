@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "json/json_view.h"
+#include "request/answer_view.h"
+#include "request/service_error.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
 
@@ -30,7 +31,18 @@ std::string ShownBytes(std::string_view bytes) {
 
 QString BytesAsText(std::string_view bytes) { return ui::ToQString(ShownBytes(bytes)); }
 
-std::string BodyAsText(std::string_view body) { return ShownBytes(json::JsonView(body)); }
+std::string BodyAsText(const http::Hop& hop) {
+  std::string view = ShownBytes(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
+  const http::AnswerBlock* final_block = hop.Final();
+  if (final_block == nullptr || final_block->status != 200) return view;
+  const auto error = request::ServiceErrorOf(hop.body);
+  if (!error) return view;
+  const std::string hint = request::ServiceErrorHint(*error);
+  std::string note = "[ошибка API";
+  if (!error->code.empty()) note += " " + error->code;
+  if (!hint.empty()) note += ": " + hint;
+  return ShownBytes(note + "]\n") + view;
+}
 
 QString AnswerHeadText(const http::Hop& hop) {
   QString text;

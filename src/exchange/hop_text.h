@@ -1,6 +1,6 @@
 // What the exchange window shows of one hop, as text: bytes as they came (ill-formed UTF-8
-// and control characters visible as "\xNN"), an answer body that is JSON re-indented with
-// its tokens as written, and the answer head block by block.
+// and control characters visible as "\xNN"), an answer body that is XML, JSON or JSONP
+// re-indented with its pieces as written, and the answer head block by block.
 #pragma once
 
 #include <QString>
@@ -16,8 +16,10 @@ namespace vkprobe::exchange {
 std::string ShownBytes(std::string_view bytes);
 QString BytesAsText(std::string_view bytes);
 
-// The body through the core's JSON view, then as ShownBytes.
-std::string BodyAsText(std::string_view body);
+// The hop's body through the core's view its Content-Type and content choose, then as
+// ShownBytes; an answer of 200 that is the service's error object under a line with its code
+// and what to do.
+std::string BodyAsText(const http::Hop& hop);
 
 // Every answer block of `hop`, interim ones first: its status line and header lines, then an
 // empty line.

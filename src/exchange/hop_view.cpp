@@ -271,8 +271,7 @@ void HopView::ShowCookies(const http::Hop& hop) {
 void HopView::ShowBody() {
   body_stale_ = false;
   if (!hop_) return;
-  std::string body =
-      body_as_received->isChecked() ? ShownBytes(hop_->body) : BodyAsText(hop_->body);
+  std::string body = body_as_received->isChecked() ? ShownBytes(hop_->body) : BodyAsText(*hop_);
   if (hop_->BodyCut()) {
     body +=
         "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";

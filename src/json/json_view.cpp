@@ -365,11 +365,13 @@ std::optional<std::string_view> MemberToken(std::string_view text,
 
 std::string JsonView(std::string_view answer) {
   Indenter indenter(MaxViewSize(answer.size()));
-  if (!Scan(answer, indenter)) return std::string(answer);
+  if (!Scan(answer, indenter)) return NotJsonNote() + "\n" + std::string(answer);
   std::string indented;
   if (indenter.Finish(indented)) return indented;
   return TooLongNote(answer.size()) + "\n" + std::string(answer);
 }
+
+std::string NotJsonNote() { return "[показан как получен: это не JSON]"; }
 
 std::string TooLongNote(std::size_t answer_size) {
   return "[JSON показан как получен: с отступами он занял бы больше " + std::to_string(kMaxGrowth) +

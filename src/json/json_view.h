@@ -5,7 +5,8 @@
 // which is why this view reads tokens and never values.
 //
 // Iterative, so an answer nested to any depth is safe. The view is at most MaxViewSize of the
-// answer: JSON that would grow past it is shown as received, under a line saying why.
+// answer: JSON that would grow past it is shown as received, under a line saying why, and so
+// is text that is not JSON.
 #pragma once
 
 #include <cstddef>
@@ -44,10 +45,11 @@ std::optional<std::string_view> MemberToken(std::string_view text,
 
 // JSON re-indented: a member or element per line, "name": value, the text ended by a line
 // feed; JSON that would pass MaxViewSize as received under TooLongNote; anything that is not
-// JSON as received.
+// JSON as received under NotJsonNote.
 std::string JsonView(std::string_view answer);
 
-// The line above JSON that the view shows as received, without its line feed.
+// The lines above an answer that the view shows as received, without their line feed.
+std::string NotJsonNote();
 std::string TooLongNote(std::size_t answer_size);
 
 }  // namespace vkprobe::json

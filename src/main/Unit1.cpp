@@ -3,11 +3,15 @@
 #include <QMenu>
 #include <QShortcut>
 
+#include "error.h"
 #include "login/Unit2.h"
 #include "login/session_capture.h"
+#include "request/captcha.h"
 #include "request/param_file.h"
 #include "request/send_request.h"
+#include "request/service_error.h"
 #include "ui/accessible_text.h"
+#include "ui/captcha_dialog.h"
 #include "ui/file_dialog.h"
 #include "ui/input_dialog.h"
 #include "ui/memo.h"
@@ -134,14 +138,40 @@ void TForm1::Button1Click() {
   Form2->Navigate(vkprobe::login::LoginPageUrl(settings_.site_root, settings_.app_id));
 }
 
-void TForm1::Button2Click() {
+void TForm1::Button2Click() { SendLines(ListBox1->Items()); }
+
+void TForm1::SendLines(const std::vector<std::string>& lines) {
   const std::string answer = vkprobe::request::SendSignedRequest(
-      IdHTTP1, settings_, FSessionId, UserId, ListBox1->Items(), vkprobe::ui::ShowMessage,
+      IdHTTP1, settings_, FSessionId, UserId, lines, vkprobe::ui::ShowMessage,
       [this](std::uint64_t call, const vkprobe::request::Signature& signature) {
         Exchange().SignedCall(call, signature);
       });
   vkprobe::ui::SetMemoText(*Memo1, answer);
   IdHTTP1.Disconnect();
+  if (const auto captcha = AnswerCaptcha(answer)) {
+    SendLines(vkprobe::request::WithCaptcha(lines, captcha->first, captcha->second));
+  }
+}
+
+std::optional<std::pair<std::string, std::string>> TForm1::AnswerCaptcha(
+    const std::string& answer) {
+  const auto error = vkprobe::request::ServiceErrorOf(answer);
+  if (!error || error->code != "14" || error->captcha_sid.empty()) return std::nullopt;
+  vkprobe::ui::CaptchaImage image;
+  if (error->captcha_img.empty()) {
+    image.problem = "в ответе нет её адреса";
+  } else {
+    // The image is the service's own: it goes with the session's cookie line, as the call did.
+    try {
+      image.bytes = vkprobe::request::FetchCaptchaImage(IdHTTP1, error->captcha_img);
+    } catch (const vkprobe::Error& failure) {
+      image.problem = failure.Message();
+    }
+    IdHTTP1.Disconnect();
+  }
+  const auto key = vkprobe::ui::CaptchaBox(image);
+  if (!key) return std::nullopt;
+  return std::make_pair(error->captcha_sid, *key);
 }
 
 void TForm1::Button3Click() {

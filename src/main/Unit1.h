@@ -12,7 +12,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "exchange/exchange_window.h"
 #include "http/http_client.h"
@@ -73,6 +76,12 @@ class TForm1 : public QWidget {
  private:
   // The menu, the keys and the drop of the parameter sets.
   void ConnectParamSets();
+
+  // One signed call of `lines` as the send button makes it, its answer in Memo1; when the
+  // answer is error 14, the captcha dialog, and on OK the same lines with the captcha's two.
+  void SendLines(const std::vector<std::string>& lines);
+  // The captcha of `answer`, when it asks for one, as the user reads it: its id and code.
+  std::optional<std::pair<std::string, std::string>> AnswerCaptcha(const std::string& answer);
 
   const vkprobe::settings::Settings settings_;
   std::string FSessionId;

@@ -1,15 +1,92 @@
 #include "request/service_error.h"
 
 #include "json/json_view.h"
+#include "request/answer_view.h"
+#include "xml/xml_view.h"
 
 namespace vkprobe::request {
 
-std::optional<ServiceError> ServiceErrorOf(std::string_view answer) {
+namespace {
+
+std::string_view Unquoted(std::string_view token) {
+  if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+    return token.substr(1, token.size() - 2);
+  }
+  return token;
+}
+
+std::string_view TrimSpaces(std::string_view s) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t')) {
+    s.remove_prefix(1);
+  }
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+std::optional<ServiceError> JsonErrorOf(std::string_view answer) {
   if (!json::IsObjectWithMember(answer, "error")) return std::nullopt;
   const auto member = [&](std::string_view name) {
-    return std::string(json::MemberToken(answer, {"error", name}).value_or(""));
+    return std::string(Unquoted(json::MemberToken(answer, {"error", name}).value_or("")));
   };
-  return ServiceError{.code = member("error_code"), .message = member("error_msg")};
+  return ServiceError{.code = member("error_code"),
+                      .message = member("error_msg"),
+                      .captcha_sid = member("captcha_sid"),
+                      .captcha_img = member("captcha_img")};
+}
+
+std::optional<ServiceError> XmlErrorOf(std::string_view answer) {
+  if (xml::RootName(answer) != "error") return std::nullopt;
+  const auto element = [&](std::string_view name) {
+    return std::string(TrimSpaces(xml::ElementText(answer, {"error", name}).value_or("")));
+  };
+  return ServiceError{.code = element("error_code"),
+                      .message = element("error_msg"),
+                      .captcha_sid = element("captcha_sid"),
+                      .captcha_img = element("captcha_img")};
+}
+
+// The parameter a message of code 100 names: "…: message is undefined" names "message".
+std::string NamedParameter(std::string_view message) {
+  const std::size_t colon = message.rfind(": ");
+  if (colon == std::string_view::npos) return "";
+  std::string_view rest = message.substr(colon + 2);
+  rest = rest.substr(0, rest.find(' '));
+  return std::string(rest);
+}
+
+}  // namespace
+
+std::optional<ServiceError> ServiceErrorOf(std::string_view answer) {
+  if (auto error = JsonErrorOf(answer)) return error;
+  if (const auto call = SplitJsonp(answer)) return JsonErrorOf(call->json);
+  return XmlErrorOf(answer);
+}
+
+std::string ServiceErrorHint(const ServiceError& error) {
+  const std::string& code = error.code;
+  if (code == "1") return "неизвестная ошибка сервиса: повторите вызов позже";
+  if (code == "2") return "приложение отключено: включите его или вызывайте с test_mode=1";
+  if (code == "3") return "неизвестный метод: проверьте строку method=";
+  if (code == "4")
+    return "подпись не сошлась: проверьте её (vkprobe-call --check-sig, вкладка «Подпись»)";
+  if (code == "5") return "сессия не принята: войдите заново";
+  if (code == "6") return "не больше 3 вызовов в секунду: подождите секунду";
+  if (code == "7" || code == "15") return "у приложения нет нужного права: дайте его приложению";
+  if (code == "9") return "та же запись повторена: измените текст или подождите минуту";
+  if (code == "10") return "сервис не справился: повторите вызов позже";
+  if (code == "14") {
+    return "нужна капча: повторите вызов со строками captcha_sid и captcha_key (код с картинки)";
+  }
+  if (code == "100") {
+    const std::string name = NamedParameter(error.message);
+    return "параметр пропущен или неверен" + (name.empty() ? std::string() : ": " + name);
+  }
+  if (code == "113") return "неверный id пользователя: проверьте uids";
+  return "";
 }
 
 }  // namespace vkprobe::request

@@ -15,7 +15,6 @@ usage: blackbox_test.py [--sandbox PATH] [--screenshot PATH] [PROGRAM]
 
 import argparse
 import ctypes
-import json
 import os
 import secrets
 import shutil
@@ -26,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 APP_ID = "270415"
@@ -234,10 +234,11 @@ def log_has(path, text):
 
 
 def check_answer(text):
+    # The service answers XML unless asked for JSON; Python's own parser reads it.
     try:
-        answer = json.loads(text)
-        profile = answer["response"][0]
-    except (ValueError, KeyError, IndexError, TypeError):
+        user = ElementTree.fromstring(text.encode("utf-8")).find("user")
+        profile = {"uid": user.findtext("uid"), "first_name": user.findtext("first_name")}
+    except (ElementTree.ParseError, AttributeError):
         raise Failure(f"Memo1 does not hold the profile answer: {text!r}")
     if str(profile.get("uid")) != USER_ID or profile.get("first_name") != FIRST_NAME:
         raise Failure(f"Memo1's answer is not the profile of user {USER_ID}, {FIRST_NAME}: "

@@ -128,7 +128,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
           kNested),
        Eq(""),
        ::testing::_},
-      {"--pretty leaves what is no JSON",
+      {"--pretty leaves what is no answer of the service's",
        {"--pretty"},
        {},
        "",
@@ -144,8 +144,48 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        OkAnswer(R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})"),
        2,
        Eq(R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})"),
-       Eq(""),
+       Eq("service error 4: Incorrect signature\n"
+          "подпись не сошлась: проверьте её (vkprobe-call --check-sig, вкладка «Подпись»)\n"),
        ::testing::_},
+      {"the service's error object in XML, indented by --pretty",
+       {"--pretty"},
+       {},
+       "",
+       OkAnswer("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<error><error_code>6</error_code>"
+                "<error_msg>Too many requests per second</error_msg></error>",
+                "Content-Type: text/xml; charset=utf-8\r\n"),
+       2,
+       Eq("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<error>\n  <error_code>6</error_code>\n"
+          "  <error_msg>Too many requests per second</error_msg>\n</error>\n"),
+       Eq("service error 6: Too many requests per second\n"
+          "не больше 3 вызовов в секунду: подождите секунду\n"),
+       ::testing::_},
+      {"the service's error object in JSONP",
+       {"--pretty", "callback=cb"},
+       {},
+       "",
+       OkAnswer(R"(cb({"error":{"error_code":10,"error_msg":"Internal server error"}});)"),
+       2,
+       Eq("cb({\n  \"error\": {\n    \"error_code\": 10,\n"
+          "    \"error_msg\": \"Internal server error\"\n  }\n});\n"),
+       Eq("service error 10: Internal server error\nсервис не справился: повторите вызов позже\n"),
+       ::testing::_},
+      {"error 14: the image's address and the command that repeats the call",
+       {"method=wall.post", "message=it's", "--captcha-sid", "1", "--captcha-key=x"},
+       {},
+       "",
+       OkAnswer(
+           "<error><error_code>14</error_code><error_msg>Captcha needed</error_msg>"
+           "<captcha_sid>58</captcha_sid><captcha_img>http://h/c?sid=58</captcha_img></error>"),
+       2,
+       ::testing::_,
+       Eq("service error 14: Captcha needed\n"
+          "нужна капча: повторите вызов со строками captcha_sid и captcha_key (код с картинки)\n"
+          "captcha image: http://h/c?sid=58\n"
+          "repeat with the text of the image: vkprobe-call method=wall.post 'message=it'\\''s' "
+          "--captcha-sid 58 --captcha-key TEXT\n"),
+       HasSubstr(head_end +
+                 "api_id=270415&captcha_key=x&captcha_sid=1&message=it's&method=wall.post")},
       {"an error status: the error box's text",
        {},
        {},
@@ -270,7 +310,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        2,
        AllOf(StartsWith("curl --http1.0 \\\n  '" + peer_.Url("/api.php") + "'"),
              HasSubstr("  --data-binary 'api_id=270415&method=a&sid=&sig=")),
-       Eq(""),
+       Eq("service error\n"),
        ::testing::_},
       {"--curl after a failed answer: the command, then the error",
        {"--curl"},

@@ -122,9 +122,14 @@ struct Call {
 };
 
 const Call kCalls[] = {
-    {"getProfiles", R"({"response":[{"uid":1234567,"first_name":"Иван","last_name":"Петров"}]})"},
-    {"friends.get", R"({"response":[1045,20371,333148]})"},
-    {"getUserSettings", R"({"response":15})"},
+    {"getProfiles",
+     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response list=\"true\">\n <user>\n"
+     "  <uid>1234567</uid>\n  <first_name>Иван</first_name>\n  <last_name>Петров</last_name>\n"
+     " </user>\n</response>\n"},
+    {"friends.get",
+     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response list=\"true\">\n <uid>1045</uid>\n"
+     " <uid>20371</uid>\n <uid>333148</uid>\n</response>\n"},
+    {"getUserSettings", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response>15</response>\n"},
 };
 
 TEST(LeakE2e, NeitherTheSecretNorTheSessionIdShowsAnywhere) {

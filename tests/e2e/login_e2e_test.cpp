@@ -65,9 +65,11 @@ TEST_F(LoginE2e, LogsInLooksUpTheUserAndSendsASignedRequest) {
                 session_id + "\r\n");
   EXPECT_TRUE(SandboxLogged("POST /api.php 200 getProfiles answered"))
       << sandbox_->Log().toStdString();
-  EXPECT_EQ(Form1->Memo1->toPlainText(),
-            QString::fromUtf8(
-                R"({"response":[{"uid":1234567,"first_name":"Иван","last_name":"Петров"}]})"));
+  EXPECT_EQ(
+      Form1->Memo1->toPlainText(),
+      QString::fromUtf8("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response list=\"true\">\n"
+                        " <user>\n  <uid>1234567</uid>\n  <first_name>Иван</first_name>\n"
+                        "  <last_name>Петров</last_name>\n </user>\n</response>\n"));
 }
 
 TEST_F(LoginE2e, AWrongPasswordLeavesTheFormAndChangesNothing) {

@@ -1,5 +1,5 @@
-// The JSON view: tokens copied exactly in their order, a fixed layout, what is no JSON left as
-// it came, the size bound at its limit and one past it, and depth 10^6.
+// The JSON view: tokens copied exactly in their order, a fixed layout, what is no JSON shown as
+// received under its note, the size bound at its limit and one past it, and depth 10^6.
 #include "json/json_view.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ TEST(JsonView, IndentationStopsGrowingAtItsCap) {
   EXPECT_EQ(view.find("\n" + deepest + " "), std::string::npos);
 }
 
-TEST(JsonView, WhatIsNoJsonStaysAsItCame) {
+TEST(JsonView, WhatIsNoJsonIsShownAsReceivedUnderItsNote) {
   const std::string cases[] = {
       "",
       " \n",
@@ -96,8 +96,9 @@ TEST(JsonView, WhatIsNoJsonStaysAsItCame) {
   for (const std::string& answer : cases) {
     SCOPED_TRACE(answer);
     EXPECT_FALSE(IsJson(answer));
-    EXPECT_EQ(JsonView(answer), answer);
+    EXPECT_EQ(JsonView(answer), NotJsonNote() + "\n" + answer);
   }
+  EXPECT_EQ(NotJsonNote(), "[показан как получен: это не JSON]");
   EXPECT_TRUE(IsJson("\"\xF0\x9F\x98\x80 \xED\x9F\xBF \xF4\x8F\xBF\xBF \x7F\""));
 }
 
@@ -144,7 +145,7 @@ TEST(JsonView, DepthOfAMillion) {
 
   const std::string open = std::string(depth, '[');
   EXPECT_FALSE(IsJson(open));
-  EXPECT_EQ(JsonView(open), open);
+  EXPECT_EQ(JsonView(open), NotJsonNote() + "\n" + open);
 
   std::string objects;
   for (std::size_t i = 0; i < depth; ++i) objects += "{\"a\":";

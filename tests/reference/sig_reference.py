@@ -296,7 +296,9 @@ def stand_in(sandbox, home, rng, cases):
             posts.append({"uid": uid, "body": body})
 
         def verdict(case):
-            return b'"error_code":4,' not in post("/api.php", case["body"])[1]
+            # The answer is XML unless the body asks for JSON.
+            answer = post("/api.php", case["body"])[1]
+            return b'"error_code":4,' not in answer and b"<error_code>4</error_code>" not in answer
 
         failures = 0
         for case, accepted in zip(posts, parallel(verdict, posts)):

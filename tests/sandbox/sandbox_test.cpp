@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "api.h"
+#include "captcha.h"
+#include "expat_events.h"
 #include "form.h"
 #include "log_line.h"
 #include "md5_oracle.h"
+#include "request/line_sort.h"
 #include "options.h"
 #include "signature.h"
 
@@ -63,7 +66,7 @@ TEST(SandboxSignature, ItsFailureNamesTheDigestedLinesInOrderButNoSecretOrSessio
   const std::string sid = sessions.Open(64);
   const Account account{"270415", kSecret, kUserId};
   const ApiAnswer answer =
-      AnswerApiCall(account, sessions, "api_id=270415&sid=" + sid + "&Test=1&sig=0123", 1700000000);
+      Api(account, sessions, {}).Answer("api_id=270415&sid=" + sid + "&Test=1&sig=0123", {});
   EXPECT_EQ(answer.outcome,
             "error 4 Incorrect signature; digested: user id \"1234567\", then \"api_id=270415\" "
             "\"sid=(session id)\" \"Test=1\", then the secret; "
@@ -99,8 +102,8 @@ TEST(SandboxSignature, ItsFailureNamesTheLikelyCause) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const ApiAnswer answer = AnswerApiCall(account, sessions, c.body, 1700000000);
-    EXPECT_EQ(answer.json, "{\"error\":{\"error_code\":4,\"error_msg\":\"Incorrect signature\"}}");
+    const ApiAnswer answer = Api(account, sessions, {}).Answer(c.body, {});
+    EXPECT_NE(answer.body.find("<error_code>4</error_code>"), std::string::npos) << answer.body;
     EXPECT_TRUE(answer.outcome.ends_with("; " + c.cause)) << answer.outcome;
     EXPECT_EQ(answer.outcome.find(kSecret), std::string::npos);
     EXPECT_EQ(answer.outcome.find(sid), std::string::npos);
@@ -132,8 +135,10 @@ struct ApiCase {
   const char* what;
   std::vector<std::string> lines;
   bool sign;
-  std::string json;
+  std::string answer;  // the whole body of an answer, or the log's "error N message"
 };
+
+constexpr Now kNow{1700000000, 0};
 
 TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
   Sessions sessions;
@@ -142,43 +147,65 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
   const Account account{"270415", kSecret, kUserId};
   const ApiCase cases[] = {
       {"getProfiles, with Cyrillic names",
-       {"api_id=270415", "method=getProfiles", "sid=" + sid},
+       {"api_id=270415", "format=JSON", "method=getProfiles", "sid=" + sid},
        true,
        "{\"response\":[{\"uid\":1234567,\"first_name\":\"Иван\",\"last_name\":\"Петров\"}]}"},
       {"getProfiles of the ids listed, made-up names for others",
-       {"api_id=270415", "method=getProfiles", "sid=" + sid, "uids=0042, 1234567,9"},
+       {"api_id=270415", "format=json", "method=getProfiles", "sid=" + sid, "uids=0042, 1234567,9"},
        true,
        "{\"response\":[{\"uid\":42,\"first_name\":\"Мария\",\"last_name\":\"Попова\"},"
        "{\"uid\":1234567,\"first_name\":\"Иван\",\"last_name\":\"Петров\"},"
        "{\"uid\":9,\"first_name\":\"Михаил\",\"last_name\":\"Орлов\"}]}"},
+      {"getProfiles in XML, the default",
+       {"api_id=270415", "method=getProfiles", "sid=" + sid, "uids=9"},
+       true,
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response list=\"true\">\n <user>\n"
+       "  <uid>9</uid>\n  <first_name>Михаил</first_name>\n  <last_name>Орлов</last_name>\n"
+       " </user>\n</response>\n"},
+      {"friends.get in JSONP",
+       {"api_id=270415", "callback=on_1.$x", "method=friends.get", "sid=" + sid},
+       true,
+       "on_1.$x({\"response\":[1045,20371,333148]});"},
+      {"getServerTime, FORMAT=Json",
+       {"api_id=270415", "FORMAT=Json", "method=getServerTime", "sid=" + sid},
+       true,
+       "{\"response\":1700000000}"},
+      {"a format that is not JSON is XML",
+       {"api_id=270415", "format=jsonp", "method=getUserSettings", "sid=" + sid},
+       true,
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response>15</response>\n"},
       {"getProfiles of an id that is not a number",
        {"api_id=270415", "method=getProfiles", "sid=" + sid, "uids=1,x"},
        true,
-       "{\"error\":{\"error_code\":113,\"error_msg\":\"Invalid user id\"}}"},
-      {"getServerTime",
-       {"api_id=270415", "method=getServerTime", "sid=" + sid},
-       true,
-       "{\"response\":1700000000}"},
+       "error 113 Invalid user id"},
       {"unknown method",
+       {"api_id=270415", "method=wall.get", "sid=" + sid},
+       true,
+       "error 3 Unknown method passed"},
+      {"a callback that names no function",
+       {"api_id=270415", "callback=1x", "method=getServerTime", "sid=" + sid},
+       true,
+       "error 100 One of the parameters specified was missing or invalid: callback is invalid"},
+      {"wall.post without a message",
        {"api_id=270415", "method=wall.post", "sid=" + sid},
        true,
-       "{\"error\":{\"error_code\":3,\"error_msg\":\"Unknown method passed\"}}"},
+       "error 100 One of the parameters specified was missing or invalid: message is undefined"},
       {"wrong signature",
        {"api_id=270415", "method=getProfiles", "sid=" + sid, "sig=0"},
        false,
-       "{\"error\":{\"error_code\":4,\"error_msg\":\"Incorrect signature\"}}"},
+       "error 4 Incorrect signature"},
       {"session never handed out",
        {"api_id=270415", "method=getProfiles", "sid=" + std::string(64, 'a')},
        true,
-       "{\"error\":{\"error_code\":5,\"error_msg\":\"User authorization failed\"}}"},
+       "error 5 User authorization failed"},
       {"no session",
        {"api_id=270415", "method=getProfiles"},
        true,
-       "{\"error\":{\"error_code\":5,\"error_msg\":\"User authorization failed\"}}"},
+       "error 5 User authorization failed"},
       {"wrong application",
        {"api_id=1", "method=getProfiles", "sid=" + sid},
        true,
-       "{\"error\":{\"error_code\":101,\"error_msg\":\"Invalid application API ID\"}}"},
+       "error 101 Invalid application API ID"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,8 +215,182 @@ TEST(SandboxApi, ChecksAppSessionAndSignatureBeforeTheMethod) {
       for (const std::string& line : lines) run += line;
       lines.push_back("sig=" + test::Md5Hex(kUserId + run + kSecret));
     }
-    EXPECT_EQ(AnswerApiCall(account, sessions, Body(lines), 1700000000).json, c.json);
+    Behaviour behaviour;
+    behaviour.captcha = Behaviour::Captcha::kOff;
+    const ApiAnswer answer = Api(account, sessions, behaviour).Answer(Body(lines), kNow);
+    if (c.answer.starts_with("error ")) {
+      EXPECT_TRUE(answer.outcome.starts_with(c.answer)) << answer.outcome;
+    } else {
+      EXPECT_EQ(answer.body, c.answer);
+    }
   }
+}
+
+// The error object as the service shapes it in each format, each line of the call as it came
+// (sig too), bytes that XML or JSON cannot carry replaced; expat reads the XML back.
+TEST(SandboxApi, ErrorObjectsInEachFormat) {
+  Sessions sessions;
+  const Account account{"270415", kSecret, kUserId};
+  const std::string body = "api_id=270415&method=x&a=%3C%26%22%01%FF";
+  const auto answer = [&](const std::string& extra) {
+    return Api(account, sessions, {}).Answer(body + extra, kNow);
+  };
+  const ApiAnswer xml = answer("");
+  EXPECT_EQ(xml.content_type, "text/xml; charset=utf-8");
+  EXPECT_EQ(xml.body,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<error>\n <error_code>5</error_code>\n"
+            " <error_msg>User authorization failed</error_msg>\n <request_params list=\"true\">\n"
+            "  <param>\n   <key>api_id</key>\n   <value>270415</value>\n  </param>\n"
+            "  <param>\n   <key>method</key>\n   <value>x</value>\n  </param>\n"
+            "  <param>\n   <key>a</key>\n   <value>&lt;&amp;\"\xEF\xBF\xBD\xEF\xBF\xBD</value>\n"
+            "  </param>\n </request_params>\n</error>\n");
+  const auto events = ExpatEvents(xml.body);
+  ASSERT_TRUE(events);
+  EXPECT_NE(std::find(events->begin(), events->end(), "text <&\"\xEF\xBF\xBD\xEF\xBF\xBD"),
+            events->end());
+  const ApiAnswer json = answer("&format=JSON&sig=s");
+  EXPECT_EQ(json.content_type, "application/json; charset=utf-8");
+  EXPECT_EQ(json.body,
+            "{\"error\":{\"error_code\":5,\"error_msg\":\"User authorization failed\","
+            "\"request_params\":[{\"key\":\"api_id\",\"value\":\"270415\"},"
+            "{\"key\":\"method\",\"value\":\"x\"},"
+            "{\"key\":\"a\",\"value\":\"<&\\\"\\u0001\xEF\xBF\xBD\"},"
+            "{\"key\":\"format\",\"value\":\"JSON\"},{\"key\":\"sig\",\"value\":\"s\"}]}}");
+  const ApiAnswer jsonp = answer("&callback=cb");
+  EXPECT_EQ(jsonp.content_type, "application/javascript; charset=utf-8");
+  EXPECT_TRUE(jsonp.body.starts_with("cb({\"error\":{\"error_code\":5,")) << jsonp.body;
+  EXPECT_TRUE(jsonp.body.ends_with("{\"key\":\"callback\",\"value\":\"cb\"}]}});")) << jsonp.body;
+}
+
+// A signed call of `method` with `lines`, sent at `ms` on the steady clock.
+class SignedCalls {
+ public:
+  explicit SignedCalls(Behaviour behaviour) : api_(account_, sessions_, behaviour) {}
+
+  ApiAnswer Call(std::int64_t ms, std::vector<std::string> lines) {
+    lines.insert(lines.begin(), {"api_id=270415", "format=JSON", "sid=" + sid_});
+    // In the program's order, as the stand-in checks it; the digest is OpenSSL's.
+    request::SortLines(lines);
+    std::string run;
+    for (const std::string& line : lines) run += line;
+    lines.push_back("sig=" + test::Md5Hex(kUserId + run + kSecret));
+    return api_.Answer(Body(lines), {kNow.seconds, ms});
+  }
+  // The code of the answer's error object, 0 for an answer.
+  int Code(std::int64_t ms, std::vector<std::string> lines) {
+    const std::string body = Call(ms, std::move(lines)).body;
+    if (!body.starts_with("{\"error\":{\"error_code\":")) return 0;
+    return std::stoi(body.substr(std::string_view("{\"error\":{\"error_code\":").size()));
+  }
+  Api& Service() { return api_; }
+
+ private:
+  Sessions sessions_;
+  const std::string sid_ = sessions_.Open(64);
+  const Account account_{"270415", kSecret, kUserId};
+  Api api_;
+};
+
+Behaviour WithoutCaptcha() {
+  Behaviour behaviour;
+  behaviour.captcha = Behaviour::Captcha::kOff;
+  return behaviour;
+}
+
+// Three calls a second: the fourth within the second after the first is refused, and not
+// counted; at the second's end the next goes through. Off, nothing is refused.
+TEST(SandboxApi, RateLimitAtTheSecondAndPastIt) {
+  SignedCalls calls(WithoutCaptcha());
+  const std::vector<std::string> time = {"method=getServerTime"};
+  EXPECT_EQ(calls.Code(5000, time), 0);
+  EXPECT_EQ(calls.Code(5001, time), 0);
+  EXPECT_EQ(calls.Code(5002, time), 0);
+  EXPECT_EQ(calls.Code(5999, time), 6);
+  EXPECT_EQ(calls.Code(6000, time), 0);
+  EXPECT_EQ(calls.Code(6000, time), 6);
+  EXPECT_EQ(calls.Code(6001, time), 0);
+  Behaviour off = WithoutCaptcha();
+  off.rate_limit = false;
+  SignedCalls unlimited(off);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(unlimited.Code(0, time), 0);
+}
+
+TEST(SandboxApi, FloodControlWithinAMinuteAndPastIt) {
+  SignedCalls calls(WithoutCaptcha());
+  const std::vector<std::string> post = {"message=привет", "method=wall.post"};
+  EXPECT_EQ(calls.Call(0, post).body, "{\"response\":{\"post_id\":1}}");
+  EXPECT_EQ(calls.Code(59'999, post), 9);
+  EXPECT_EQ(calls.Code(59'999, {"message=другое", "method=wall.post"}), 0);
+  EXPECT_EQ(calls.Code(60'000, post), 0);
+  Behaviour off = WithoutCaptcha();
+  off.flood_control = false;
+  SignedCalls repeated(off);
+  EXPECT_EQ(repeated.Code(0, post), 0);
+  EXPECT_EQ(repeated.Code(2000, post), 0);
+}
+
+std::string Member(const std::string& json, const std::string& name) {
+  const std::size_t at = json.find("\"" + name + "\":\"");
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + name.size() + 4;
+  return json.substr(start, json.find('"', start) - start);
+}
+
+// A post asks for a captcha; a wrong key asks again with a new one, the old one used up; the
+// code of the image makes the call go through, once.
+TEST(SandboxApi, CaptchaRoundTrip) {
+  SignedCalls calls({});
+  const std::vector<std::string> post = {"message=x", "method=wall.post"};
+  const std::string first = calls.Call(0, post).body;
+  const std::string sid = Member(first, "captcha_sid");
+  ASSERT_FALSE(sid.empty()) << first;
+  EXPECT_EQ(Member(first, "captcha_img"), "/captcha.php?sid=" + sid);
+  const auto code = calls.Service().CaptchaStore().CodeOf(sid);
+  ASSERT_TRUE(code);
+  EXPECT_GE(code->size(), 4u);
+  EXPECT_LE(code->size(), 6u);
+  const auto with = [&](const std::string& captcha_sid, const std::string& key) {
+    std::vector<std::string> lines = {"captcha_key=" + key, "captcha_sid=" + captcha_sid};
+    lines.insert(lines.end(), post.begin(), post.end());
+    return lines;
+  };
+  const std::string wrong = calls.Call(2000, with(sid, *code + "0")).body;
+  EXPECT_TRUE(wrong.starts_with("{\"error\":{\"error_code\":14,")) << wrong;
+  const std::string again = Member(wrong, "captcha_sid");
+  EXPECT_NE(again, sid);
+  EXPECT_FALSE(calls.Service().CaptchaStore().CodeOf(sid));
+  EXPECT_EQ(calls.Code(4000, with(sid, *code)), 14);  // used up
+  const std::string next = Member(calls.Call(6000, post).body, "captcha_sid");
+  const auto next_code = calls.Service().CaptchaStore().CodeOf(next);
+  ASSERT_TRUE(next_code);
+  EXPECT_EQ(calls.Call(8000, with(next, *next_code)).body, "{\"response\":{\"post_id\":1}}");
+  EXPECT_EQ(calls.Code(10'000, with(next, *next_code)), 14);
+
+  Behaviour always;
+  always.captcha = Behaviour::Captcha::kAlways;
+  EXPECT_EQ(SignedCalls(always).Code(0, {"method=getServerTime"}), 14);
+}
+
+TEST(SandboxApi, AFailureForcedByTheSwitch) {
+  Behaviour behaviour;
+  behaviour.fail = 10;
+  SignedCalls calls(behaviour);
+  EXPECT_EQ(calls.Code(0, {"method=getServerTime"}), 10);
+  EXPECT_EQ(calls.Code(5000, {"method=getProfiles"}), 10);
+}
+
+TEST(SandboxCaptcha, AnImageOfTheCodeInPng) {
+  const std::string png = CaptchaPng("0123456789", 1);
+  EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"));
+  // 10 digits of 5 dots, 9 gaps of 2, margins of 3, each dot 4 pixels: 296 x 52.
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x28\0\0\0\x34", 8));
+  EXPECT_TRUE(png.ends_with(std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12)));
+  Captchas captchas;
+  EXPECT_FALSE(captchas.Image("1"));
+  const std::string sid = captchas.Open();
+  EXPECT_TRUE(captchas.Image(sid));
+  for (std::size_t i = 0; i < Captchas::kMaxOpen; ++i) captchas.Open();
+  EXPECT_FALSE(captchas.CodeOf(sid));
 }
 
 const char* NoVariables(const char*) { return nullptr; }
@@ -227,6 +428,34 @@ TEST(SandboxOptions, NeedsTheWholeAccountAndNothingElse) {
   EXPECT_EQ(OptionsError({"--verbose", "1"}, TestVariables), "unknown option --verbose");
   EXPECT_EQ(OptionsError({"--app-id", "1", "--user", "u", "--user-id", "2"}, NoVariables),
             "--secret-file or the variable VKPROBE_SANDBOX_SECRET is missing");
+}
+
+TEST(SandboxOptions, SwitchesTurnEachCaseOffOrForceIt) {
+  const auto parsed = [](std::vector<const char*> more) {
+    std::vector<const char*> argv = {"vkprobe-sandbox", "--app-id", "1", "--user", "u",
+                                     "--user-id",       "2"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), TestVariables).behaviour;
+  };
+  const Behaviour defaults = parsed({});
+  EXPECT_EQ(defaults.captcha, Behaviour::Captcha::kPosts);
+  EXPECT_TRUE(defaults.rate_limit);
+  EXPECT_TRUE(defaults.flood_control);
+  EXPECT_EQ(defaults.fail, 0);
+  const Behaviour changed = parsed(
+      {"--captcha", "always", "--rate-limit", "off", "--flood-control", "off", "--fail", "10"});
+  EXPECT_EQ(changed.captcha, Behaviour::Captcha::kAlways);
+  EXPECT_FALSE(changed.rate_limit);
+  EXPECT_FALSE(changed.flood_control);
+  EXPECT_EQ(changed.fail, 10);
+  EXPECT_EQ(parsed({"--captcha", "off"}).captcha, Behaviour::Captcha::kOff);
+  EXPECT_EQ(OptionsError({"--captcha", "on"}, TestVariables),
+            "--captcha wants posts, always or off");
+  EXPECT_EQ(OptionsError({"--rate-limit", "1"}, TestVariables), "--rate-limit wants on or off");
+  EXPECT_EQ(OptionsError({"--fail", "14"}, TestVariables),
+            "--fail wants one of 1, 2, 3, 5, 6, 7, 9, 10, 15, 100, 113 (for 14: --captcha always)");
+  EXPECT_EQ(OptionsError({"--fail", "8"}, TestVariables),
+            "--fail wants one of 1, 2, 3, 5, 6, 7, 9, 10, 15, 100, 113 (for 14: --captcha always)");
 }
 
 TEST(SandboxOptions, RefusesASecretOrPasswordOnTheCommandLineWithoutRepeatingIt) {

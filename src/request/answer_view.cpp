@@ -1,0 +1,102 @@
+#include "request/answer_view.h"
+
+#include <algorithm>
+
+#include "json/json_view.h"
+#include "xml/xml_view.h"
+
+namespace vkprobe::request {
+
+namespace {
+
+enum class Format { kJson, kJsonp, kXml, kOther };
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view TrimSpaces(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string_view s) {
+  std::string lower(s);
+  std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+  return lower;
+}
+
+Format FormatOf(std::string_view answer, std::string_view content_type) {
+  const std::string media = LowerAscii(TrimSpaces(content_type.substr(0, content_type.find(';'))));
+  if (media.ends_with("/xml") || media.ends_with("+xml")) return Format::kXml;
+  if (media.ends_with("/json") || media.ends_with("+json") || media.ends_with("javascript")) {
+    return SplitJsonp(answer) ? Format::kJsonp : Format::kJson;
+  }
+  if (!media.empty() && media != "text/plain" && media != "application/octet-stream") {
+    return Format::kOther;  // an HTML page, an image: no view of ours
+  }
+  std::string_view start = TrimSpaces(answer);
+  if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
+  if (start.starts_with('<')) return Format::kXml;
+  if (start.starts_with('{') || start.starts_with('[')) return Format::kJson;
+  if (SplitJsonp(answer)) return Format::kJsonp;
+  return Format::kOther;
+}
+
+}  // namespace
+
+bool IsCallbackName(std::string_view name) {
+  const auto first = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+  };
+  const auto next = [&](char c) { return first(c) || (c >= '0' && c <= '9') || c == '.'; };
+  return !name.empty() && first(name.front()) && std::all_of(name.begin() + 1, name.end(), next);
+}
+
+std::optional<JsonpCall> SplitJsonp(std::string_view answer) {
+  const std::size_t open = answer.find('(');
+  const std::size_t close = answer.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+    return std::nullopt;
+  }
+  if (!IsCallbackName(TrimSpaces(answer.substr(0, open)))) return std::nullopt;
+  std::string_view after = TrimSpaces(answer.substr(close + 1));
+  if (after.starts_with(';')) after.remove_prefix(1);
+  if (!TrimSpaces(after).empty()) return std::nullopt;
+  const std::string_view json = answer.substr(open + 1, close - open - 1);
+  if (!json::IsJson(json)) return std::nullopt;
+  return JsonpCall{answer.substr(0, open + 1), json, answer.substr(close)};
+}
+
+std::string_view ContentTypeOf(const http::Hop& hop) {
+  const http::AnswerBlock* block = hop.Final();
+  if (block == nullptr) return {};
+  for (const http::Header& header : block->headers) {
+    if (LowerAscii(header.name) == "content-type") return header.value;
+  }
+  return {};
+}
+
+std::string AnswerView(std::string_view answer, std::string_view content_type) {
+  switch (FormatOf(answer, content_type)) {
+    case Format::kXml:
+      return xml::XmlView(answer);
+    case Format::kJson:
+      return json::JsonView(answer);
+    case Format::kJsonp: {
+      const JsonpCall call = *SplitJsonp(answer);
+      const std::string inside = json::JsonView(call.json);
+      if (inside.starts_with(json::TooLongNote(call.json.size()))) {
+        return json::TooLongNote(call.json.size()) + "\n" + std::string(answer);
+      }
+      return std::string(TrimSpaces(call.head)) + inside.substr(0, inside.size() - 1) +
+             std::string(TrimSpaces(call.tail)) + "\n";
+    }
+    case Format::kOther:
+      break;
+  }
+  return std::string(answer);
+}
+
+}  // namespace vkprobe::request

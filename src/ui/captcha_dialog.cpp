@@ -1,0 +1,73 @@
+#include "ui/captcha_dialog.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/caption_room.h"
+#include "ui/qt_text.h"
+
+namespace vkprobe::ui {
+
+namespace {
+
+constexpr int kMaxLength = 32;  // codes are a few characters
+constexpr int kFieldWidth = 200;
+
+}  // namespace
+
+std::optional<std::string> CaptchaBox(const CaptchaImage& image) {
+  QDialog dialog;
+  const QString caption = QStringLiteral("Введите код с картинки");
+  dialog.setWindowTitle(caption);
+  dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+  auto* picture = new QLabel(&dialog);
+  picture->setAccessibleName(QStringLiteral("Картинка с кодом"));
+  QImage decoded;
+  if (!image.problem.empty()) {
+    picture->setText(QStringLiteral("Картинка не загрузилась: ") + ToQString(image.problem));
+    picture->setWordWrap(true);
+  } else if (!decoded.loadFromData(reinterpret_cast<const uchar*>(image.bytes.data()),
+                                   static_cast<int>(image.bytes.size()))) {
+    picture->setText(QStringLiteral("Картинку не удалось прочесть"));
+  } else {
+    picture->setPixmap(QPixmap::fromImage(decoded));
+  }
+  auto* label = new QLabel(QStringLiteral("&Код:"), &dialog);
+  auto* field = new QLineEdit(&dialog);
+  field->setMaxLength(kMaxLength);
+  field->setMinimumWidth(kFieldWidth);
+  field->setAccessibleName(QStringLiteral("Код с картинки"));
+  label->setBuddy(field);
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(label);
+  row->addWidget(field);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(picture, 0, Qt::AlignHCenter);
+  layout->addLayout(row);
+  layout->addLayout(buttons);
+  KeepRoomForCaption(*layout, caption);
+  field->setFocus();
+
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ToAnsi(field->text());
+}
+
+}  // namespace vkprobe::ui
