@@ -54,12 +54,14 @@ bool IsSpace(char16_t c) {
 // answer starts a new line.
 class BlockWriter {
  public:
-  explicit BlockWriter(QTextDocument& document) : cursor_(&document) {
+  explicit BlockWriter(QTextDocument& document)
+      // What waits for the document: less than kInsertChars, then a block or two.
+      : cursor_(&document), pending_(kInsertChars + 2 * kPieceChars + 2) {
     cursor_.beginEditBlock();  // the layout follows once, at the end
-    pending_.reserve(kInsertChars + kPieceChars);
   }
 
   void Add(std::u16string_view piece) {
+    char16_t* out = pending_.data() + used_;
     for (const char16_t c : piece) {
       const bool cr_lf = after_cr_ && c == u'\n';
       after_cr_ = c == u'\r';
@@ -67,18 +69,27 @@ class BlockWriter {
       word_ = IsSpace(c) ? 0 : word_ + 1;
       longest_ = std::max(longest_, word_);
       if (c == u'\r' || c == u'\n') {
+        used_ = out - pending_.data();
         EndLine();
+        out = pending_.data() + used_;
         continue;
       }
-      if (c == QChar::LineSeparator) marks_.own_separators.push_back(Position(pending_.size()));
-      pending_ += QChar(c);
-      if (++block_chars_ == kPieceChars) Cut();
+      if (c == QChar::LineSeparator) {
+        marks_.own_separators.push_back(Position(out - pending_.data()));
+      }
+      *out++ = c;
+      if (++block_chars_ > kPieceChars) {
+        used_ = out - pending_.data();
+        Cut();
+        out = pending_.data() + used_;
+      }
     }
+    used_ = out - pending_.data();
   }
 
   // Hands the rest to the document; returns the marks of what it wrote.
   Marks Finish() {
-    Insert(pending_.size());
+    Insert(used_);
     cursor_.endEditBlock();
     return std::move(marks_);
   }
@@ -90,50 +101,56 @@ class BlockWriter {
 
   void EndLine() {
     if (block_lines_ + 1 < kGroupLines && block_chars_ < kGroupChars) {
-      pending_ += QChar::LineSeparator;
+      pending_[used_++] = QChar::LineSeparator;
       ++block_chars_;
       ++block_lines_;
       return;
     }
-    pending_ += u'\n';
+    pending_[used_++] = u'\n';
     block_chars_ = 0;
     block_lines_ = 0;
-    if (pending_.size() >= kInsertChars) Insert(pending_.size());
+    if (used_ >= kInsertChars) Insert(used_);
   }
 
   // Ends the full block inside its line: after its last space or comma near the end, else at
   // its end, but never between the two halves of a surrogate pair.
   void Cut() {
-    const qsizetype block_start = pending_.size() - block_chars_;
-    qsizetype cut = pending_.size();
-    for (qsizetype i = cut; i > block_start + 1 && i + kCutSearch > pending_.size(); --i) {
+    const qsizetype block_start = used_ - block_chars_;
+    const qsizetype full = block_start + kPieceChars;
+    qsizetype cut = full;
+    for (qsizetype i = full; i > block_start + 1 && i + kCutSearch > full; --i) {
       if (pending_[i - 1] == u' ' || pending_[i - 1] == u',') {
         cut = i;
         break;
       }
     }
-    if (cut == pending_.size() && pending_[cut - 1].isHighSurrogate()) --cut;
+    if (cut == full && QChar::isHighSurrogate(pending_[cut - 1])) --cut;
     // The answer's own separators after the cut move along by the break put before them.
     for (auto at = marks_.own_separators.rbegin();
          at != marks_.own_separators.rend() && *at >= Position(cut); ++at) {
       ++*at;
     }
     marks_.cuts.push_back(Position(cut));
-    pending_.insert(cut, u'\n');
-    block_chars_ = pending_.size() - (cut + 1);
+    std::copy_backward(pending_.begin() + cut, pending_.begin() + used_,
+                       pending_.begin() + used_ + 1);
+    pending_[cut] = u'\n';
+    ++used_;
+    block_chars_ = used_ - (cut + 1);
     block_lines_ = 0;
     if (cut + 1 >= kInsertChars) Insert(cut + 1);
   }
 
   // Inserts the first `count` pending characters, which end where a block does or at the end.
   void Insert(qsizetype count) {
-    cursor_.insertText(pending_.first(count));
+    cursor_.insertText(QString(reinterpret_cast<const QChar*>(pending_.data()), count));
     inserted_ += count;
-    pending_.remove(0, count);
+    std::copy(pending_.begin() + count, pending_.begin() + used_, pending_.begin());
+    used_ -= count;
   }
 
   QTextCursor cursor_;
-  QString pending_;
+  std::vector<char16_t> pending_;
+  qsizetype used_ = 0;
   qsizetype inserted_ = 0;
   qsizetype block_chars_ = 0;
   int block_lines_ = 0;

@@ -104,6 +104,11 @@ TEST_F(MemoTest, GivesBackRandomAnswersAsTheRuleSays) {
     std::string text;
     bool after_cr = false;
     const size_t length = random() % 30000;
+    if (round == 0) {
+      // A line that ends where a block is full, and a long one after it.
+      answer = std::string(4095, 'a') + "\n" + std::string(10000, 'b');
+      text = std::string(4095, 'a') + "\r\n" + std::string(10000, 'b');
+    }
     // Long runs of one piece, so that lines and words come long and short.
     while (answer.size() < length) {
       const auto& token = tokens[random() % std::size(tokens)];
@@ -115,6 +120,10 @@ TEST_F(MemoTest, GivesBackRandomAnswersAsTheRuleSays) {
     }
     SetMemoText(*memo_, answer);
     ASSERT_EQ(MemoText(*memo_), text) << "round " << round;
+    // No block is longer than the box lays out in a few milliseconds.
+    for (QTextBlock b = memo_->document()->firstBlock(); b.isValid(); b = b.next()) {
+      ASSERT_LE(b.length(), 4096 + 1) << "round " << round << ", block " << b.blockNumber();
+    }
   }
 }
 
