@@ -148,6 +148,23 @@ char16_t* AnsiToUtf16(std::string_view text, char16_t* out) {
       i += 8;
     }
     if (i == text.size()) break;
+    // Runs of two- or three-byte characters without the general rule: Cyrillic, U+FFFD.
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes) + i;
+    const auto* const end = reinterpret_cast<const uint8_t*>(bytes) + text.size();
+    while (end - at >= 2 && at[0] >= 0xC2 && at[0] <= 0xDF && (at[1] & 0xC0) == 0x80) {
+      *out++ = static_cast<char16_t>(((at[0] & 0x1F) << 6) | (at[1] & 0x3F));
+      at += 2;
+    }
+    while (end - at >= 3 && at[0] >= 0xE1 && at[0] <= 0xEF && at[0] != 0xED &&
+           (at[1] & 0xC0) == 0x80 && (at[2] & 0xC0) == 0x80) {
+      *out++ = static_cast<char16_t>(((at[0] & 0x0F) << 12) | ((at[1] & 0x3F) << 6) |
+                                     (at[2] & 0x3F));
+      at += 3;
+    }
+    if (at != reinterpret_cast<const uint8_t*>(bytes) + i) {
+      i = static_cast<size_t>(at - reinterpret_cast<const uint8_t*>(bytes));
+      continue;
+    }
     char32_t cp = DecodeOrReplace(text, i);
     if (cp < 0x10000) {
       *out++ = static_cast<char16_t>(cp);
@@ -192,7 +209,14 @@ std::string Utf8ToAnsi(std::string_view text) {
     i = end;
     if (i == text.size()) return out;
     size_t parts = 0;
-    for (size_t next = i; next < text.size() && DecodeOne(text, next) == kIllFormed; i = next) {
+    for (size_t next = i; next < text.size(); i = next) {
+      // A byte that can start no character is an ill-formed part alone.
+      const auto byte = static_cast<uint8_t>(text[next]);
+      if (byte >= 0xF5 || (byte >= 0x80 && byte < 0xC2)) {
+        ++next;
+      } else if (DecodeOne(text, next) != kIllFormed) {
+        break;
+      }
       ++parts;
     }
     const size_t at = out.size();
