@@ -61,30 +61,38 @@ class BlockWriter {
   }
 
   void Add(std::u16string_view piece) {
-    char16_t* out = pending_.data() + used_;
-    for (const char16_t c : piece) {
-      const bool cr_lf = after_cr_ && c == u'\n';
-      after_cr_ = c == u'\r';
-      if (cr_lf) continue;
-      word_ = IsSpace(c) ? 0 : word_ + 1;
-      longest_ = std::max(longest_, word_);
-      if (c == u'\r' || c == u'\n') {
-        used_ = out - pending_.data();
-        EndLine();
-        out = pending_.data() + used_;
+    const char16_t* at = piece.data();
+    const char16_t* const end = at + piece.size();
+    while (at < end) {
+      // The characters up to the next line break or separator go over whole, as far as the
+      // block has room; there is room for one at least, since a full block is cut at once.
+      const char16_t* const stop = at + std::min<qsizetype>(end - at, kPieceChars + 1 - block_chars_);
+      const char16_t* run = at;
+      while (run < stop && *run != u'\r' && *run != u'\n' && *run != QChar::LineSeparator) ++run;
+      if (run > at) {
+        CountWords(at, run);
+        std::copy(at, run, pending_.begin() + used_);
+        used_ += run - at;
+        block_chars_ += run - at;
+        after_cr_ = false;
+        at = run;
+        if (block_chars_ > kPieceChars) Cut();
         continue;
       }
+      const char16_t c = *at++;
+      word_ = 0;  // CR, LF and U+2028 are spaces
       if (c == QChar::LineSeparator) {
-        marks_.own_separators.push_back(Position(out - pending_.data()));
-      }
-      *out++ = c;
-      if (++block_chars_ > kPieceChars) {
-        used_ = out - pending_.data();
-        Cut();
-        out = pending_.data() + used_;
+        after_cr_ = false;
+        marks_.own_separators.push_back(Position(used_));
+        pending_[used_++] = c;
+        if (++block_chars_ > kPieceChars) Cut();
+      } else if (!(after_cr_ && c == u'\n')) {
+        after_cr_ = c == u'\r';
+        EndLine();
+      } else {
+        after_cr_ = false;
       }
     }
-    used_ = out - pending_.data();
   }
 
   // Hands the rest to the document; returns the marks of what it wrote.
@@ -94,10 +102,19 @@ class BlockWriter {
     return std::move(marks_);
   }
 
+  // The longest word's length, or kLongestWord when it is that long or longer.
   size_t LongestWord() const { return longest_; }
 
  private:
   int Position(qsizetype in_pending) const { return static_cast<int>(inserted_ + in_pending); }
+
+  // Follows the words of [from, to) until a word long enough to decide the wrap was seen.
+  void CountWords(const char16_t* from, const char16_t* to) {
+    for (; from < to && longest_ < kLongestWord; ++from) {
+      word_ = IsSpace(*from) ? 0 : word_ + 1;
+      longest_ = std::max(longest_, word_);
+    }
+  }
 
   void EndLine() {
     if (block_lines_ + 1 < kGroupLines && block_chars_ < kGroupChars) {
