@@ -320,16 +320,55 @@ Json Entry(const Hop& hop, const Masker& masker) {
 
 }  // namespace
 
-std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
-  const Masker masker(mask);
-  Json entries = Json::array();
-  for (const Hop* hop : hops) entries.push_back(Entry(*hop, masker));
-  const Json har = {{"log",
+HarPieces::HarPieces(std::vector<const Hop*> hops, const std::optional<HarMask>& mask)
+    : hops_(std::move(hops)), mask_(mask) {
+  // The log with no entries, split where they go.
+  const Json log = {{"log",
                      {{"version", kHarVersion},
                       {"creator", {{"name", kCreator}, {"version", VKPROBE_VERSION}}},
-                      {"entries", entries}}}};
+                      {"entries", Json::array()}}}};
+  const std::string empty = log.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const std::size_t entries = empty.find("[]");
+  head_ = empty.substr(0, entries + 1);
+  end_ = empty.substr(entries + 1);
+}
+
+bool HarPieces::Next(std::string& piece) {
+  if (ended_) return false;
+  // An entry sits three levels deep; its dump holds no line break of its own but those of
+  // the layout, since JSON escapes them in strings.
+  static constexpr char kIndent[] = "      ";
+  piece = next_ == 0 ? std::move(head_) : std::string();
+  if (next_ == hops_.size()) {
+    if (next_ > 0) piece += "\n    ";
+    piece += end_;
+    ended_ = true;
+    return true;
+  }
+  const Masker masker(mask_);
   // Bytes that are not UTF-8 in a header or a field show as U+FFFD; bodies went as base64.
-  return har.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const std::string entry =
+      Entry(*hops_[next_], masker).dump(2, ' ', false, Json::error_handler_t::replace);
+  piece.reserve(piece.size() + entry.size() + entry.size() / 8 + 16);
+  piece += next_ == 0 ? "\n" : ",\n";
+  piece += kIndent;
+  for (std::size_t from = 0; from < entry.size();) {
+    const std::size_t line_end = std::min(entry.find('\n', from), entry.size());
+    piece.append(entry, from, line_end - from);
+    if (line_end == entry.size()) break;
+    piece += '\n';
+    piece += kIndent;
+    from = line_end + 1;
+  }
+  ++next_;
+  return true;
+}
+
+std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
+  HarPieces pieces(hops, mask);
+  std::string text;
+  for (std::string piece; pieces.Next(piece);) text += piece;
+  return text;
 }
 
 }  // namespace vkprobe::http

@@ -111,7 +111,10 @@ Json Har(const std::vector<Hop>& hops, const std::optional<HarMask>& mask) {
   for (const Hop& hop : hops) list.push_back(&hop);
   const std::string text = HarText(list, mask);
   EXPECT_EQ(text.find(kSecret), std::string::npos);
-  return Json::parse(text);
+  // Laid out as one dump of the whole log, though it is made an entry at a time.
+  const Json har = Json::parse(text);
+  EXPECT_EQ(har.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", text);
+  return har;
 }
 
 // The members HAR 1.2 requires of each object, with their types; the timings' values and the
@@ -290,6 +293,30 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
     EXPECT_EQ(page["bodySize"], std::strlen(kBody));
     EXPECT_EQ(page["headersSize"], 108);  // both blocks' heads
   }
+}
+
+// The log comes an entry at a time, the head with the first, the end alone; an empty journal
+// gives a log without entries.
+TEST(HarTest, PiecesMakeTheLogAnEntryAtATime) {
+  const std::vector<Hop> hops = RedirectChain(kSid);
+  std::vector<const Hop*> list = {&hops[0], &hops[1], &hops[0]};
+  HarPieces pieces(list, std::nullopt);
+  std::string text;
+  std::string piece;
+  for (std::size_t done = 1; done <= list.size(); ++done) {
+    ASSERT_TRUE(pieces.Next(piece));
+    EXPECT_EQ(pieces.EntriesDone(), done);
+    text += piece;
+  }
+  ASSERT_TRUE(pieces.Next(piece));
+  EXPECT_LT(piece.size(), 30U);
+  text += piece;
+  EXPECT_FALSE(pieces.Next(piece));
+  EXPECT_EQ(text, HarText(list, std::nullopt));
+  EXPECT_EQ(Json::parse(text)["log"]["entries"].size(), 3U);
+
+  const Json empty = Har({}, std::nullopt);
+  EXPECT_EQ(empty["log"]["entries"], Json::array());
 }
 
 TEST(HarTest, AnEmptySessionStaysEmptyWhenMasked) {
