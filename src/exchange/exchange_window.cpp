@@ -1,5 +1,6 @@
 #include "exchange/exchange_window.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -11,8 +12,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "error.h"
 #include "exchange/hop_text.h"
-#include "http/har_file.h"
 #include "request/session_mask.h"
 #include "ui/file_dialog.h"
 #include "ui/qt_text.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 540;
+// How long a slice of a HAR save may keep the windows from the user's events.
+constexpr qint64 kHarSliceMs = 20;
 
 // A shortcut anywhere in `window`, for each of `keys`.
 QShortcut* WindowShortcut(QWidget* window, std::initializer_list<QKeySequence> keys) {
@@ -64,6 +67,8 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   save_har->setAccessibleName(QStringLiteral("Сохранить журнал обмена как HAR"));
   har_with_session = new QCheckBox(QStringLiteral("вк&лючая сессию"));
   har_with_session->setAccessibleName(QStringLiteral("Сохранять в HAR сессию открытой"));
+  har_progress = new QLabel;
+  har_progress->hide();
 
   details = new HopView;
 
@@ -78,6 +83,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   list_controls->addStretch();
   list_controls->addWidget(clear);
   auto* export_controls = new QHBoxLayout;
+  export_controls->addWidget(har_progress);
   export_controls->addStretch();
   export_controls->addWidget(har_with_session);
   export_controls->addWidget(save_har);
@@ -105,6 +111,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   });
   connect(clear, &QPushButton::clicked, this, &ExchangeWindow::Clear);
   connect(save_har, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
+  connect(&har_slices_, &QTimer::timeout, this, &ExchangeWindow::WriteHarSlice);
 
   connect(WindowShortcut(this, {Qt::Key_Escape, Qt::CTRL | Qt::Key_W}), &QShortcut::activated, this,
           &QWidget::close);
@@ -189,9 +196,57 @@ void ExchangeWindow::SaveHar() {
   const std::optional<std::string> path =
       ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"));
   if (!path) return;
-  http::WriteHarFile(
-      *path, journal_.Hops(),
+  std::vector<const http::Hop*> hops;
+  hops.reserve(journal_.Hops().size());
+  for (const http::Hop& hop : journal_.Hops()) hops.push_back(&hop);
+  har_first_serial_ = hops.empty() ? 0 : hops.front()->serial;
+  har_writer_ = std::make_unique<http::HarFileWriter>(
+      *path, std::move(hops),
       har_with_session->isChecked() ? std::nullopt : std::optional(request::kSessionMask));
+  save_har->setEnabled(false);
+  clear->setEnabled(false);
+  har_slices_.start(0);
+}
+
+void ExchangeWindow::WriteHarSlice() {
+  QElapsedTimer slice;
+  slice.start();
+  bool more = true;
+  while (more && slice.elapsed() < kHarSliceMs) {
+    // The journal drops its oldest hops first, so the next hop to write tells whether one of
+    // those still to write has gone with a call made meanwhile.
+    const std::size_t written = har_writer_->EntriesWritten();
+    const auto& kept = journal_.Hops();
+    if (written < har_writer_->Entries() &&
+        (kept.empty() || kept.front().serial > har_first_serial_ + written)) {
+      const std::string path = har_writer_->Path();
+      EndHarSave();
+      throw Error("cannot write the HAR file " + path +
+                  ": calls made while it was written pushed hops out of the journal");
+    }
+    try {
+      more = har_writer_->WriteNext();
+    } catch (const Error&) {
+      EndHarSave();
+      throw;
+    }
+  }
+  if (!more) {
+    EndHarSave();
+    return;
+  }
+  har_progress->setText(QStringLiteral("Сохранение HAR: %1 из %2")
+                            .arg(har_writer_->EntriesWritten())
+                            .arg(har_writer_->Entries()));
+  har_progress->show();
+}
+
+void ExchangeWindow::EndHarSave() {
+  har_slices_.stop();
+  har_writer_.reset();
+  har_progress->hide();
+  save_har->setEnabled(true);
+  clear->setEnabled(true);
 }
 
 void ExchangeWindow::FitToScreen() {

@@ -210,6 +210,7 @@ TEST_F(ExchangeListTest, SavesTheJournalAsHarMaskedUnlessTheSessionIsKept) {
     script.Run([&] { QTest::mouseClick(window.save_har, Qt::LeftButton); });
     EXPECT_EQ(script.Unused(), 0u);
     EXPECT_EQ(caption, u"Сохранить как HAR"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }));
     const std::string har = Read(path);
     EXPECT_EQ(har,
               http::HarText(All(journal_),
@@ -219,6 +220,31 @@ TEST_F(ExchangeListTest, SavesTheJournalAsHarMaskedUnlessTheSessionIsKept) {
   struct stat info {};
   ASSERT_EQ(stat((directory_ / "open.har").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A full journal is written a slice at a time: meanwhile the window handles events, shows how
+// far it has come, and lets neither a second save nor a clear start. (Its bodies are of 64 KiB:
+// the time the largest take is bench/'s.)
+TEST_F(ExchangeListTest, AFullJournalIsSavedInSlicesWithItsProgress) {
+  for (std::size_t i = 0; i < http::Journal::kMaxHops; ++i) {
+    Hop(0, 200, {}, std::string(std::size_t{1} << 16, static_cast<char>('a' + i % 26)));
+  }
+  ExchangeWindow window(journal_);
+  window.Open();
+  const std::filesystem::path path = directory_ / "full.har";
+  QString caption;
+  ModalScript script;
+  script.Then(ChooseFile(QString::fromStdString(path.string()), &caption));
+  script.Run([&] { QTest::mouseClick(window.save_har, Qt::LeftButton); });
+  EXPECT_FALSE(window.save_har->isEnabled());
+  EXPECT_FALSE(window.clear->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.har_progress->isVisible(); }));
+  EXPECT_TRUE(window.har_progress->text().startsWith(u"Сохранение HAR: "_s));
+  EXPECT_TRUE(window.har_progress->text().endsWith(u" из 200"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }, 60000));
+  EXPECT_FALSE(window.har_progress->isVisible());
+  EXPECT_TRUE(window.clear->isEnabled());
+  EXPECT_EQ(Read(path), http::HarText(All(journal_), request::kSessionMask));
 }
 
 // From the main window to a closed exchange window without the mouse: open, filter, switch
@@ -314,6 +340,7 @@ TEST_F(ExchangeListTest, DrivenByKeyboardAlone) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path); }, 30000));
   });
   EXPECT_EQ(save.Unused(), 0u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }));
   EXPECT_EQ(Read(path), http::HarText(All(form.IdHTTP1.Journal()), request::kSessionMask));
 
   // Esc closes it; opened again, Ctrl+W does. The offscreen platform leaves activating the
