@@ -1,6 +1,5 @@
 #include "exchange/exchange_window.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -25,8 +24,6 @@ namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 540;
-// How long a slice of a HAR save may keep the windows from the user's events.
-constexpr qint64 kHarSliceMs = 20;
 
 // A shortcut anywhere in `window`, for each of `keys`.
 QShortcut* WindowShortcut(QWidget* window, std::initializer_list<QKeySequence> keys) {
@@ -111,7 +108,6 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   });
   connect(clear, &QPushButton::clicked, this, &ExchangeWindow::Clear);
   connect(save_har, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
-  connect(&har_slices_, &QTimer::timeout, this, &ExchangeWindow::WriteHarSlice);
 
   connect(WindowShortcut(this, {Qt::Key_Escape, Qt::CTRL | Qt::Key_W}), &QShortcut::activated, this,
           &QWidget::close);
@@ -196,57 +192,25 @@ void ExchangeWindow::SaveHar() {
   const std::optional<std::string> path =
       ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"));
   if (!path) return;
-  std::vector<const http::Hop*> hops;
-  hops.reserve(journal_.Hops().size());
-  for (const http::Hop& hop : journal_.Hops()) hops.push_back(&hop);
-  har_first_serial_ = hops.empty() ? 0 : hops.front()->serial;
-  har_writer_ = std::make_unique<http::HarFileWriter>(
-      *path, std::move(hops),
-      har_with_session->isChecked() ? std::nullopt : std::optional(request::kSessionMask));
   save_har->setEnabled(false);
   clear->setEnabled(false);
-  har_slices_.start(0);
+  har_save_ = std::make_unique<HarSave>(
+      *path, journal_,
+      har_with_session->isChecked() ? std::nullopt : std::optional(request::kSessionMask),
+      [this](std::size_t written, std::size_t hops) {
+        har_progress->setText(QStringLiteral("Сохранение HAR: %1 из %2").arg(written).arg(hops));
+        har_progress->setVisible(written < hops);
+      },
+      [this](const std::string& error) { HarSaved(error); });
 }
 
-void ExchangeWindow::WriteHarSlice() {
-  QElapsedTimer slice;
-  slice.start();
-  bool more = true;
-  while (more && slice.elapsed() < kHarSliceMs) {
-    // The journal drops its oldest hops first, so the next hop to write tells whether one of
-    // those still to write has gone with a call made meanwhile.
-    const std::size_t written = har_writer_->EntriesWritten();
-    const auto& kept = journal_.Hops();
-    if (written < har_writer_->Entries() &&
-        (kept.empty() || kept.front().serial > har_first_serial_ + written)) {
-      const std::string path = har_writer_->Path();
-      EndHarSave();
-      throw Error("cannot write the HAR file " + path +
-                  ": calls made while it was written pushed hops out of the journal");
-    }
-    try {
-      more = har_writer_->WriteNext();
-    } catch (const Error&) {
-      EndHarSave();
-      throw;
-    }
-  }
-  if (!more) {
-    EndHarSave();
-    return;
-  }
-  har_progress->setText(QStringLiteral("Сохранение HAR: %1 из %2")
-                            .arg(har_writer_->EntriesWritten())
-                            .arg(har_writer_->Entries()));
-  har_progress->show();
-}
-
-void ExchangeWindow::EndHarSave() {
-  har_slices_.stop();
-  har_writer_.reset();
+void ExchangeWindow::HarSaved(const std::string& error) {
+  // Told by the save itself, which goes once it has finished telling.
+  har_save_.release()->deleteLater();
   har_progress->hide();
   save_har->setEnabled(true);
   clear->setEnabled(true);
+  if (!error.empty()) throw Error(error);
 }
 
 void ExchangeWindow::FitToScreen() {

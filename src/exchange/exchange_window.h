@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <map>
@@ -20,7 +19,7 @@
 
 #include "exchange/call_list.h"
 #include "exchange/hop_view.h"
-#include "http/har_file.h"
+#include "exchange/har_save.h"
 #include "http/journal.h"
 #include "request/sign.h"
 
@@ -59,11 +58,10 @@ class ExchangeWindow : public QWidget {
   void HopEnded(const http::Hop& hop);
   void ShowNewest();
   void Clear();
-  // Asks for the file and starts writing the log to it, a slice at a time between events, so
-  // that the windows keep answering; save and clear wait until it is written.
+  // Asks for the file and starts writing the log to it; save and clear wait until it is
+  // written.
   void SaveHar();
-  void WriteHarSlice();
-  void EndHarSave();
+  void HarSaved(const std::string& error);
   // The first size, within the screen's room for windows at whatever scale.
   void FitToScreen();
   // Once the window manager has framed the window: the frame too within the screen's room.
@@ -81,10 +79,8 @@ class ExchangeWindow : public QWidget {
   bool details_stale_ = true;
   bool fitted_ = false;
   bool framed_ = false;
-  // The save under way, if any, and the serial of the first hop it writes.
-  std::unique_ptr<http::HarFileWriter> har_writer_;
-  std::uint64_t har_first_serial_ = 0;
-  QTimer har_slices_;
+  // The save under way, if any.
+  std::unique_ptr<HarSave> har_save_;
 };
 
 }  // namespace vkprobe::exchange

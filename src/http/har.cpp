@@ -320,8 +320,7 @@ Json Entry(const Hop& hop, const Masker& masker) {
 
 }  // namespace
 
-HarPieces::HarPieces(std::vector<const Hop*> hops, const std::optional<HarMask>& mask)
-    : hops_(std::move(hops)), mask_(mask) {
+HarPieces::HarPieces(const std::optional<HarMask>& mask) : mask_(mask) {
   // The log with no entries, split where they go.
   const Json log = {{"log",
                      {{"version", kHarVersion},
@@ -333,24 +332,16 @@ HarPieces::HarPieces(std::vector<const Hop*> hops, const std::optional<HarMask>&
   end_ = empty.substr(entries + 1);
 }
 
-bool HarPieces::Next(std::string& piece) {
-  if (ended_) return false;
+std::string HarPieces::Entry(const Hop& hop) {
   // An entry sits three levels deep; its dump holds no line break of its own but those of
   // the layout, since JSON escapes them in strings.
   static constexpr char kIndent[] = "      ";
-  piece = next_ == 0 ? std::move(head_) : std::string();
-  if (next_ == hops_.size()) {
-    if (next_ > 0) piece += "\n    ";
-    piece += end_;
-    ended_ = true;
-    return true;
-  }
   const Masker masker(mask_);
   // Bytes that are not UTF-8 in a header or a field show as U+FFFD; bodies went as base64.
   const std::string entry =
-      Entry(*hops_[next_], masker).dump(2, ' ', false, Json::error_handler_t::replace);
-  piece.reserve(piece.size() + entry.size() + entry.size() / 8 + 16);
-  piece += next_ == 0 ? "\n" : ",\n";
+      http::Entry(hop, masker).dump(2, ' ', false, Json::error_handler_t::replace);
+  std::string piece = entries_ == 0 ? head_ + "\n" : ",\n";
+  piece.reserve(piece.size() + entry.size() + entry.size() / 8 + 8);
   piece += kIndent;
   for (std::size_t from = 0; from < entry.size();) {
     const std::size_t line_end = std::min(entry.find('\n', from), entry.size());
@@ -360,15 +351,19 @@ bool HarPieces::Next(std::string& piece) {
     piece += kIndent;
     from = line_end + 1;
   }
-  ++next_;
-  return true;
+  ++entries_;
+  return piece;
+}
+
+std::string HarPieces::End() {
+  return entries_ == 0 ? head_ + end_ : "\n    " + end_;
 }
 
 std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
-  HarPieces pieces(hops, mask);
+  HarPieces pieces(mask);
   std::string text;
-  for (std::string piece; pieces.Next(piece);) text += piece;
-  return text;
+  for (const Hop* hop : hops) text += pieces.Entry(*hop);
+  return text + pieces.End();
 }
 
 }  // namespace vkprobe::http

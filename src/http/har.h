@@ -28,26 +28,21 @@ struct HarMask {
 std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask);
 
 // The same text a piece at a time, so that a long journal goes out without the whole log held
-// at once: the log's head with the first entry, each further entry, and the log's end. Every
-// piece is made from the hop as it is when the piece is asked for, so the hops must outlive
-// the pieces.
+// at once: a piece per hop in order, the log's head with the first, then the log's end.
 class HarPieces {
  public:
-  HarPieces(std::vector<const Hop*> hops, const std::optional<HarMask>& mask);
+  explicit HarPieces(const std::optional<HarMask>& mask);
 
-  // The next piece, or false when the log is whole.
-  bool Next(std::string& piece);
-
-  std::size_t EntriesDone() const { return next_; }
-  std::size_t Entries() const { return hops_.size(); }
+  // The next entry's text.
+  std::string Entry(const Hop& hop);
+  // The log's end, after the last entry.
+  std::string End();
 
  private:
-  std::vector<const Hop*> hops_;
   std::optional<HarMask> mask_;
   std::string head_;
   std::string end_;
-  std::size_t next_ = 0;
-  bool ended_ = false;
+  std::size_t entries_ = 0;
 };
 
 }  // namespace vkprobe::http

@@ -4,7 +4,7 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "http/har.h"
 #include "http/journal.h"
@@ -17,24 +17,21 @@ namespace vkprobe::http {
 void WriteHarFile(const std::string& path, const std::deque<Hop>& hops,
                   const std::optional<HarMask>& mask);
 
-// The same an entry at a time, for a window that keeps answering meanwhile: the file is open
-// from the start, and each WriteNext writes the next piece. The hops must outlive it.
+// The same a hop at a time, for a journal that is written from elsewhere meanwhile: the file
+// is open from the start, and each Write adds the next entry.
 class HarFileWriter {
  public:
-  HarFileWriter(const std::string& path, std::vector<const Hop*> hops,
-                const std::optional<HarMask>& mask);
+  HarFileWriter(const std::string& path, const std::optional<HarMask>& mask);
   ~HarFileWriter();
   HarFileWriter(const HarFileWriter&) = delete;
   HarFileWriter& operator=(const HarFileWriter&) = delete;
 
-  // Writes the next piece; false once the log is whole and the file closed.
-  bool WriteNext();
-
-  std::size_t EntriesWritten() const { return pieces_.EntriesDone(); }
-  std::size_t Entries() const { return pieces_.Entries(); }
-  const std::string& Path() const { return path_; }
+  void Write(const Hop& hop);
+  // Writes the log's end and closes the file.
+  void Finish();
 
  private:
+  void WriteText(std::string_view text);
   [[noreturn]] void Fail(int error);
 
   std::string path_;

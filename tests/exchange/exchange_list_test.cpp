@@ -19,6 +19,7 @@
 #include "exchange/find_bar.h"
 #include "forms.h"
 #include "http/curl_command.h"
+#include "exchange/har_save.h"
 #include "http/har.h"
 #include "modal_script.h"
 #include "request/session_mask.h"
@@ -222,10 +223,10 @@ TEST_F(ExchangeListTest, SavesTheJournalAsHarMaskedUnlessTheSessionIsKept) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-// A full journal is written a slice at a time: meanwhile the window handles events, shows how
-// far it has come, and lets neither a second save nor a clear start. (Its bodies are of 64 KiB:
-// the time the largest take is bench/'s.)
-TEST_F(ExchangeListTest, AFullJournalIsSavedInSlicesWithItsProgress) {
+// A full journal is written while the window handles events: it shows how far the save has
+// come and lets neither a second save nor a clear start. (Its bodies are of 64 KiB: the time
+// the largest take is bench/'s.)
+TEST_F(ExchangeListTest, AFullJournalIsSavedWhileTheWindowAnswers) {
   for (std::size_t i = 0; i < http::Journal::kMaxHops; ++i) {
     Hop(0, 200, {}, std::string(std::size_t{1} << 16, static_cast<char>('a' + i % 26)));
   }
@@ -245,6 +246,25 @@ TEST_F(ExchangeListTest, AFullJournalIsSavedInSlicesWithItsProgress) {
   EXPECT_FALSE(window.har_progress->isVisible());
   EXPECT_TRUE(window.clear->isEnabled());
   EXPECT_EQ(Read(path), http::HarText(All(journal_), request::kSessionMask));
+}
+
+// Calls that push hops not yet written out of a full journal end the save with an error; the
+// hops written before are in the file, and nothing after them.
+TEST_F(ExchangeListTest, ASaveEndsWhenHopsItHasNotWrittenLeaveTheJournal) {
+  for (std::size_t i = 0; i < http::Journal::kMaxHops; ++i) Hop(0, 200);
+  const std::filesystem::path path = directory_ / "dropped.har";
+  std::optional<std::string> error;
+  std::size_t written = 0;
+  exchange::HarSave save(
+      path.string(), journal_, std::nullopt, [&](std::size_t w, std::size_t) { written = w; },
+      [&](const std::string& message) { error = message; });
+  // Before the save has heard of a hop written, so with most still to copy.
+  for (int i = 0; i < 10; ++i) Hop(0, 200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }));
+  EXPECT_EQ(*error, "cannot write the HAR file " + path.string() +
+                        ": calls made while it was written pushed hops out of the journal");
+  EXPECT_LT(written, 10U);
+  EXPECT_NE(Read(path).find("\"entries\": ["), std::string::npos);
 }
 
 // From the main window to a closed exchange window without the mouse: open, filter, switch

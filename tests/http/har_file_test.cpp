@@ -59,28 +59,22 @@ TEST_F(HarFileTest, WritesTheLogReplacingTheFileAndANewOneIsTheOwners) {
   EXPECT_EQ(Read(path).find("s3ss10n"), std::string::npos);
 }
 
-// Written an entry at a time: after each step the file holds the log so far, at the end the
-// whole log.
-TEST_F(HarFileTest, TheWriterWritesTheLogAnEntryAtATime) {
+// Written a hop at a time: after each the file holds the log so far, at the end the whole log.
+TEST_F(HarFileTest, TheWriterWritesTheLogAHopAtATime) {
   hops_.push_back(hops_.front());
   hops_.back().body = std::string(100000, 'b');
   const std::filesystem::path path = directory_ / "steps.har";
-  std::vector<const Hop*> list = {&hops_[0], &hops_[1]};
-  const std::string whole = http::HarText(list, std::nullopt);
-  HarFileWriter writer(path, list, std::nullopt);
-  EXPECT_EQ(writer.Entries(), 2U);
+  const std::string whole = http::HarText({&hops_[0], &hops_[1]}, std::nullopt);
+  HarFileWriter writer(path, std::nullopt);
   std::string before;
-  for (std::size_t written = 1; written <= 2; ++written) {
-    ASSERT_TRUE(writer.WriteNext());
-    EXPECT_EQ(writer.EntriesWritten(), written);
+  for (const Hop& hop : hops_) {
+    writer.Write(hop);
     const std::string now = Read(path);
     EXPECT_GT(now.size(), before.size());
     EXPECT_EQ(whole.substr(0, now.size()), now);
     before = now;
   }
-  ASSERT_TRUE(writer.WriteNext());  // the log's end
-  EXPECT_FALSE(writer.WriteNext());
-  EXPECT_FALSE(writer.WriteNext());
+  writer.Finish();
   EXPECT_EQ(Read(path), whole);
 }
 

@@ -295,24 +295,20 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
   }
 }
 
-// The log comes an entry at a time, the head with the first, the end alone; an empty journal
+// The log comes a hop at a time, the head with the first, the end alone; an empty journal
 // gives a log without entries.
-TEST(HarTest, PiecesMakeTheLogAnEntryAtATime) {
+TEST(HarTest, PiecesMakeTheLogAHopAtATime) {
   const std::vector<Hop> hops = RedirectChain(kSid);
-  std::vector<const Hop*> list = {&hops[0], &hops[1], &hops[0]};
-  HarPieces pieces(list, std::nullopt);
-  std::string text;
-  std::string piece;
-  for (std::size_t done = 1; done <= list.size(); ++done) {
-    ASSERT_TRUE(pieces.Next(piece));
-    EXPECT_EQ(pieces.EntriesDone(), done);
-    text += piece;
-  }
-  ASSERT_TRUE(pieces.Next(piece));
-  EXPECT_LT(piece.size(), 30U);
-  text += piece;
-  EXPECT_FALSE(pieces.Next(piece));
-  EXPECT_EQ(text, HarText(list, std::nullopt));
+  HarPieces pieces(std::nullopt);
+  std::string text = pieces.Entry(hops[0]);
+  EXPECT_EQ(text.rfind("{\n  \"log\": {", 0), 0U);
+  const std::string second = pieces.Entry(hops[1]);
+  EXPECT_EQ(second.rfind(",\n      {", 0), 0U);
+  text += second + pieces.Entry(hops[0]);
+  const std::string end = pieces.End();
+  EXPECT_EQ(end, "\n    ]\n  }\n}\n");
+  text += end;
+  EXPECT_EQ(text, HarText({&hops[0], &hops[1], &hops[0]}, std::nullopt));
   EXPECT_EQ(Json::parse(text)["log"]["entries"].size(), 3U);
 
   const Json empty = Har({}, std::nullopt);
