@@ -1,10 +1,10 @@
 // How long the whole program freezes when an answer arrives with the exchange window open on
 // "Тело ответа", how long selecting that hop again takes, how long the next small answer
-// takes, and the memory it costs, for the worst answer shapes. The main window sends through its own send button to a
-// loopback server in this process; the freeze runs from the server's last byte until the
-// answer box and the body view have both painted and the next event is handled. The peak is
-// the process's peak resident memory during the call and the selection, above what it used
-// just before the call.
+// takes, and the memory it costs, for the worst answer shapes. The main window sends through its
+// own send button to a loopback server in this process; the freeze runs from the server's last byte
+// until the answer box and the body view have both painted and the next event is handled. The peak
+// is the process's peak resident memory during the call and the selection, above what it used just
+// before the call.
 //
 // Each answer is also measured with the window closed, which leaves the answer box's share.
 // Each measure runs in a process of its own, so that its peak is its own: run without
@@ -303,14 +303,14 @@ int main(int argc, char** argv) {
     const bool ok = r.freeze_ms >= 0 && r.freeze_ms <= goal_ms && r.select_ms <= kSelectGoalMs &&
                     r.small_ms >= 0 && r.small_ms <= kSmallGoalMs && r.peak_kb >= 0 &&
                     times <= kPeakGoalTimes;
-    all_ran = all_ran && r.freeze_ms >= 0 && r.select_ms >= 0 && r.small_ms >= 0 &&
-              box.freeze_ms >= 0;
+    all_ran =
+        all_ran && r.freeze_ms >= 0 && r.select_ms >= 0 && r.small_ms >= 0 && box.freeze_ms >= 0;
     std::printf(
         "%3zu MiB %-34s frozen %7.1f ms (goal <= %.0f; window closed %7.1f)  select %6.1f ms "
         "(goal <= %.0f)  next small %6.1f ms (goal <= %.0f)  peak +%6.1f MiB = %.1f x the body "
         "(goal <= %.0f x; window closed +%6.1f)  %s\n",
-        c.mib, c.what, r.freeze_ms, goal_ms, box.freeze_ms, r.select_ms, kSelectGoalMs,
-        r.small_ms, kSmallGoalMs, above_kb / 1024.0, times, kPeakGoalTimes,
+        c.mib, c.what, r.freeze_ms, goal_ms, box.freeze_ms, r.select_ms, kSelectGoalMs, r.small_ms,
+        kSmallGoalMs, above_kb / 1024.0, times, kPeakGoalTimes,
         (box.peak_kb - box.before_kb) / 1024.0, ok ? "ok" : "MISSED");
     std::fflush(stdout);
   }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "answer_shapes.h"
@@ -136,8 +137,11 @@ int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib, Mode
   settle.start();
   while (paints.count == 0 || settle.elapsed() < 300) app.processEvents();
 
-  const auto show = [&](const std::string& body) {
-    vkprobe::ui::SetMemoText(*memo, vkprobe::text::Utf8ToAnsi(body));
+  // As the main window has it: the body goes once it is converted, the text once it is shown.
+  const auto show = [&](std::string body) {
+    std::string answer = vkprobe::text::Utf8ToAnsi(body);
+    std::string().swap(body);
+    vkprobe::ui::SetMemoText(*memo, answer);
   };
   std::string body = vkprobe::bench::AnswerOfShape(shape, mib * kMiB);
   if (mode == Mode::kReplacing) {
@@ -180,11 +184,11 @@ int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib, Mode
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
   const long before_kb = vkprobe::bench::PeakResidentKb();
   // The body as the client hands it over: a fresh copy.
-  const std::string received = body;
+  std::string received = body;
   const int painted = paints.count;
   QElapsedTimer clock;
   clock.start();
-  show(received);
+  show(std::move(received));
   UntilPainted(app, paints, painted);
   const double freeze_ms = MsSince(clock);
   const long peak_kb = vkprobe::bench::PeakResidentKb();
@@ -194,16 +198,15 @@ int MeasureOne(int argc, char** argv, const std::string& shape, size_t mib, Mode
   memo->copy();
   const double copy_ms = MsSince(clock);
   // The whole answer, as the box gives it back.
-  const bool whole = vkprobe::ui::MemoText(*memo) ==
-                     vkprobe::ui::WithCrLf(vkprobe::text::Utf8ToAnsi(received));
+  const bool whole =
+      vkprobe::ui::MemoText(*memo) == vkprobe::ui::WithCrLf(vkprobe::text::Utf8ToAnsi(body));
   std::printf("%.1f %.1f %ld %d\n", freeze_ms, copy_ms, peak_kb - before_kb, whole ? 1 : 0);
   return 0;
 }
 
 std::vector<double> RunChild(const char* shape, size_t mib, Mode mode) {
   std::vector<std::string> argv = {vkprobe::bench::ExecutablePath("memo_bench"), shape,
-                                   std::to_string(mib),
-                                   kModeNames[static_cast<int>(mode)]};
+                                   std::to_string(mib), kModeNames[static_cast<int>(mode)]};
   const vkprobe::bench::Child child = vkprobe::bench::StartChild(std::move(argv));
   const std::string line = vkprobe::bench::ReadLine(child.out);
   vkprobe::bench::FinishChild(child);
@@ -274,8 +277,9 @@ int main(int argc, char** argv) {
               kWorstGoalMs, verdict(worst_ms <= kWorstGoalMs));
   std::printf("the next small answer after a %zu MiB one: frozen %.1f ms (goal <= %.0f ms) %s\n",
               kLimitMib, worst_small_ms, kSmallGoalMs, verdict(worst_small_ms <= kSmallGoalMs));
-  std::printf("worst %zu MiB answer: peak %.1f x the body above the use before it (goal <= %.0f x) %s\n",
-              kLimitMib, worst_times, kPeakGoalTimes, verdict(worst_times <= kPeakGoalTimes));
+  std::printf(
+      "worst %zu MiB answer: peak %.1f x the body above the use before it (goal <= %.0f x) %s\n",
+      kLimitMib, worst_times, kPeakGoalTimes, verdict(worst_times <= kPeakGoalTimes));
 
   std::printf(
       "\nstages at %zu MiB, ms: Utf8ToAnsi | the box's conversion to UTF-16 alone | SetMemoText "

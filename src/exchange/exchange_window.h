@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "exchange/call_list.h"
-#include "exchange/hop_view.h"
 #include "exchange/har_save.h"
+#include "exchange/hop_view.h"
 #include "http/journal.h"
 #include "request/sign.h"
 

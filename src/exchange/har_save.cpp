@@ -83,7 +83,8 @@ void HarSave::Write(const std::string& path, const std::optional<http::HarMask>&
     for (std::size_t written = 0;;) {
       Next next = Pop();
       if (!next.hop) {
-        if (!next.error.empty()) throw Error("cannot write the HAR file " + path + ": " + next.error);
+        if (!next.error.empty())
+          throw Error("cannot write the HAR file " + path + ": " + next.error);
         writer.Finish();
         break;
       }

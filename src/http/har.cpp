@@ -355,9 +355,7 @@ std::string HarPieces::Entry(const Hop& hop) {
   return piece;
 }
 
-std::string HarPieces::End() {
-  return entries_ == 0 ? head_ + end_ : "\n    " + end_;
-}
+std::string HarPieces::End() { return entries_ == 0 ? head_ + end_ : "\n    " + end_; }
 
 std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
   HarPieces pieces(mask);

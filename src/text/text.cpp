@@ -157,8 +157,8 @@ char16_t* AnsiToUtf16(std::string_view text, char16_t* out) {
     }
     while (end - at >= 3 && at[0] >= 0xE1 && at[0] <= 0xEF && at[0] != 0xED &&
            (at[1] & 0xC0) == 0x80 && (at[2] & 0xC0) == 0x80) {
-      *out++ = static_cast<char16_t>(((at[0] & 0x0F) << 12) | ((at[1] & 0x3F) << 6) |
-                                     (at[2] & 0x3F));
+      *out++ =
+          static_cast<char16_t>(((at[0] & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F));
       at += 3;
     }
     if (at != reinterpret_cast<const uint8_t*>(bytes) + i) {
@@ -188,7 +188,8 @@ size_t CharBoundary(std::string_view text, size_t at) {
   // continuation bytes, since no sequence is longer than four.
   for (; at < text.size(); ++at) {
     size_t continuations = 0;
-    while (continuations < 3 && continuations < at && IsContinuation(text[at - 1 - continuations])) {
+    while (continuations < 3 && continuations < at &&
+           IsContinuation(text[at - 1 - continuations])) {
       ++continuations;
     }
     if (!IsContinuation(text[at]) || continuations == 3 || continuations == at) return at;

@@ -66,7 +66,8 @@ class BlockWriter {
     while (at < end) {
       // The characters up to the next line break or separator go over whole, as far as the
       // block has room; there is room for one at least, since a full block is cut at once.
-      const char16_t* const stop = at + std::min<qsizetype>(end - at, kPieceChars + 1 - block_chars_);
+      const char16_t* const stop =
+          at + std::min<qsizetype>(end - at, kPieceChars + 1 - block_chars_);
       const char16_t* run = at;
       while (run < stop && *run != u'\r' && *run != u'\n' && *run != QChar::LineSeparator) ++run;
       if (run > at) {
@@ -283,8 +284,8 @@ bool ForEachPiece(const QPlainTextEdit& memo, const std::function<bool(std::stri
       bool line_break = false;
       if (i == text.size()) {
         // Where the block ends: a line break unless the box cut the line there.
-        line_break = block.next().isValid() &&
-                     !Marked(marks.cuts, next_cut, position + static_cast<int>(i));
+        line_break =
+            block.next().isValid() && !Marked(marks.cuts, next_cut, position + static_cast<int>(i));
       } else if (text[i] == QChar::LineSeparator) {
         line_break = !Marked(marks.own_separators, next_own, position + static_cast<int>(i));
       }

@@ -83,16 +83,15 @@ TEST(Utf8ToAnsi, KeepsValidTextAndReplacesEachIllFormedPart) {
 // A cut where CharBoundary puts it changes nothing of what the text converts to, and it falls
 // no further than the next character.
 TEST(CharBoundary, CutsConvertAsTheWhole) {
-  const std::string texts[] = {
-      "a\xD0\x9F\xF0\x9F\x98\x80\xE2\x82z", std::string(9, '\x80'),
-      "\xF0\x9F\x98\xF0\x9F\x98\x80\x80\x80\x80", "\xE2\x82\xE2\x82\xFF\xC2", ""};
+  const std::string texts[] = {"a\xD0\x9F\xF0\x9F\x98\x80\xE2\x82z", std::string(9, '\x80'),
+                               "\xF0\x9F\x98\xF0\x9F\x98\x80\x80\x80\x80",
+                               "\xE2\x82\xE2\x82\xFF\xC2", ""};
   for (const std::string& text : texts) {
     for (size_t at = 0; at <= text.size(); ++at) {
       const size_t cut = CharBoundary(text, at);
       ASSERT_GE(cut, at);
       ASSERT_LE(cut, std::min(text.size(), at + 3)) << at;
-      EXPECT_EQ(AnsiToUtf16(text.substr(0, cut)) + AnsiToUtf16(text.substr(cut)),
-                AnsiToUtf16(text))
+      EXPECT_EQ(AnsiToUtf16(text.substr(0, cut)) + AnsiToUtf16(text.substr(cut)), AnsiToUtf16(text))
           << "cut at " << cut;
     }
   }

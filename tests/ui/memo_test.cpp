@@ -72,7 +72,8 @@ TEST_F(MemoTest, GivesBackEveryAnswerWhole) {
       {"a pair of surrogates where a block ends", std::string(4095, 'a') + "😀" + "b",
        std::string(4095, 'a') + "😀" + "b"},
       {"bytes that are no UTF-8", std::string(9000, '\xFF'), replaced},
-      {"ill-formed parts among lines", "a\xE2\x82\nb\xFF\rc\xF0\x9F\r\n", "a" + r + "\r\nb" + r + "\r\nc" + r + "\r\n"},
+      {"ill-formed parts among lines", "a\xE2\x82\nb\xFF\rc\xF0\x9F\r\n",
+       "a" + r + "\r\nb" + r + "\r\nc" + r + "\r\n"},
       {"one JSON string", "\"" + long_line + "\"", "\"" + long_line + "\""},
       {"CR LF lines", crlf_lines, crlf_lines},
       {"CR LF between pieces", piece + "\r\nb", piece + "\r\nb"},
@@ -92,11 +93,16 @@ TEST_F(MemoTest, GivesBackEveryAnswerWhole) {
 TEST_F(MemoTest, GivesBackRandomAnswersAsTheRuleSays) {
   const struct {
     std::string in, out;
-  } tokens[] = {{"\r", "\r\n"},  {"\n", "\r\n"},
-                {"a", "a"},       {" ", " "},
-                {",", ","},       {"\xFF", "\xEF\xBF\xBD"},
-                {"\xE2\x82", "\xEF\xBF\xBD"}, {"\xD0\xAF", "\xD0\xAF"},
-                {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\u2028", "\u2028"},
+  } tokens[] = {{"\r", "\r\n"},
+                {"\n", "\r\n"},
+                {"a", "a"},
+                {" ", " "},
+                {",", ","},
+                {"\xFF", "\xEF\xBF\xBD"},
+                {"\xE2\x82", "\xEF\xBF\xBD"},
+                {"\xD0\xAF", "\xD0\xAF"},
+                {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                {"\u2028", "\u2028"},
                 {"\u00A0", "\u00A0"}};
   std::mt19937 random(25);
   for (int round = 0; round < 20; ++round) {
