@@ -206,7 +206,11 @@ int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib,
   const long before_kb = ResidentKb("VmRSS:");
   const double freeze_ms = call();
   if (!open) {
-    std::printf("%.1f -1 %ld %ld -1\n", freeze_ms, before_kb, vkprobe::bench::PeakResidentKb());
+    const long peak_kb = vkprobe::bench::PeakResidentKb();
+    // The server's last answer, which it waits for.
+    const double small_ms = call();
+    closer.stop();
+    std::printf("%.1f -1 %ld %ld %.1f\n", freeze_ms, before_kb, peak_kb, small_ms);
     return 0;
   }
 
