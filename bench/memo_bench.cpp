@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
     const bool whole = r[3] == 1;
     std::string what = What(c.shape);
     if (c.mode == Mode::kReplacing) what += ", replacing";
-    if (c.mode == Mode::kSmallAfter) what = "a small answer after " + what;
+    if (c.mode == Mode::kSmallAfter) what.insert(0, "a small answer after ");
     std::printf("%4zu MiB %-52s frozen %7.1f ms  copy %7.1f ms  peak +%6.1f MiB (%.1f x)  %s\n",
                 c.mib, what.c_str(), freeze_ms, r[1], r[2] / 1024.0, times,
                 whole ? "whole text" : "TEXT MISSING");

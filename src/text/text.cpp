@@ -95,12 +95,12 @@ size_t WellFormedEnd(std::string_view s, size_t i) {
 // Asks the kernel to back the whole 2 MiB pages of a buffer of many MiB with huge pages, which
 // saves most of the page faults on its first touch; where it does not allow that, nothing
 // changes.
-void AdviseHugePages(const char* data, size_t size) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+void AdviseHugePages(char* data, size_t size) {
+  constexpr size_t kHuge = size_t{2} << 20;
   if (size < 4 * kHuge) return;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  const size_t misaligned = reinterpret_cast<uintptr_t>(data) % kHuge;
+  const size_t skip = misaligned == 0 ? 0 : kHuge - misaligned;
+  madvise(data + skip, (size - skip) / kHuge * kHuge, MADV_HUGEPAGE);
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }

@@ -112,7 +112,7 @@ Json Har(const std::vector<Hop>& hops, const std::optional<HarMask>& mask) {
   const std::string text = HarText(list, mask);
   EXPECT_EQ(text.find(kSecret), std::string::npos);
   // Laid out as one dump of the whole log, though it is made an entry at a time.
-  const Json har = Json::parse(text);
+  Json har = Json::parse(text);
   EXPECT_EQ(har.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", text);
   return har;
 }
