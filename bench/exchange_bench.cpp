@@ -46,8 +46,10 @@ constexpr double kJsonGoalMs = 100;
 constexpr double kGoalMs = 1000;
 constexpr double kSelectGoalMs = 100;
 constexpr double kSmallGoalMs = 50;
-// The peak above the use before the call, as a multiple of the body.
+// The peak above the use before the call, as a multiple of the body; for bodies of 64 MiB,
+// since at 1 MiB the windows' own few MiB outweigh the body.
 constexpr double kPeakGoalTimes = 3;
+constexpr std::size_t kPeakGoalFromMib = 64;
 constexpr char kSmallAnswer[] = "{\"response\":1}";
 constexpr int kRuns = 3;
 
@@ -306,7 +308,7 @@ int main(int argc, char** argv) {
     const double times = above_kb / 1024.0 / static_cast<double>(c.mib);
     const bool ok = r.freeze_ms >= 0 && r.freeze_ms <= goal_ms && r.select_ms <= kSelectGoalMs &&
                     r.small_ms >= 0 && r.small_ms <= kSmallGoalMs && r.peak_kb >= 0 &&
-                    times <= kPeakGoalTimes;
+                    (c.mib < kPeakGoalFromMib || times <= kPeakGoalTimes);
     all_ran =
         all_ran && r.freeze_ms >= 0 && r.select_ms >= 0 && r.small_ms >= 0 && box.freeze_ms >= 0;
     std::printf(
