@@ -34,6 +34,11 @@ std::string AnswerOfShape(const std::string& shape, std::size_t size) {
     text.resize(size);
     return text;
   }
+  if (shape == "json-string") {
+    text = "{\"response\":\"";
+    while (text.size() + 2 < size) text += static_cast<char>('a' + text.size() % 26);
+    return text + "\"}";
+  }
   if (shape == "zeros") {
     text += '[';
     while (text.size() + 4 <= size) text += "0,";

@@ -12,9 +12,9 @@ namespace vkprobe::bench {
 
 // An answer of about `size` bytes: "json" (compact), "json-spaced" (a space after each comma),
 // "letter", "lf", "ff", "controls", "crlf-lines", "line-separators" (U+2028), "words",
-// "long-words", "zeros" (a JSON array of zeros, the most lines indented) and "nested" (1048
-// blocks of 499 nested arrays, 1,046,953 bytes whatever `size` says: the answer that once froze
-// the exchange window for 12 s).
+// "long-words", "json-string" (one JSON string of letters), "zeros" (a JSON array of zeros,
+// the most lines indented) and "nested" (1048 blocks of 499 nested arrays, 1,046,953 bytes
+// whatever `size` says: the answer that once froze the exchange window for 12 s).
 std::string AnswerOfShape(const std::string& shape, std::size_t size);
 
 class Paints : public QObject {

@@ -1,10 +1,10 @@
 // How long the whole program freezes when an answer arrives with the exchange window open on
-// "Тело ответа", how long selecting that hop again takes, and the memory it costs, for the
-// answer shapes that once froze it. The main window sends through its own send button to a
-// loopback server in this process; the freeze runs from the server's last byte until the
-// answer box and the body view have both painted and the next event is handled. The peak is
-// the process's peak resident memory during the call and the selection, above what it used
-// just before the call.
+// "Тело ответа", how long selecting that hop again takes, how long the next small answer
+// takes, and the memory it costs, for the worst answer shapes. The main window sends through its
+// own send button to a loopback server in this process; the freeze runs from the server's last byte
+// until the answer box and the body view have both painted and the next event is handled. The peak
+// is the process's peak resident memory during the call and the selection, above what it used just
+// before the call.
 //
 // Each answer is also measured with the window closed, which leaves the answer box's share.
 // Each measure runs in a process of its own, so that its peak is its own: run without
@@ -42,9 +42,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-constexpr double kJsonGoalMs = 200;
-constexpr double kGoalMs = 2000;
-constexpr long kPeakGoalKb = 1L << 20;
+constexpr double kJsonGoalMs = 100;
+constexpr double kGoalMs = 1000;
+constexpr double kSelectGoalMs = 100;
+constexpr double kSmallGoalMs = 50;
+// The peak above the use before the call, as a multiple of the body; for bodies of 64 MiB,
+// since at 1 MiB the windows' own few MiB outweigh the body.
+constexpr double kPeakGoalTimes = 3;
+constexpr std::size_t kPeakGoalFromMib = 64;
+constexpr char kSmallAnswer[] = "{\"response\":1}";
 constexpr int kRuns = 3;
 
 struct Case {
@@ -55,12 +61,16 @@ struct Case {
 
 const Case kCases[] = {
     {"json", 1, "compact JSON"},
+    {"ff", 1, "0xFF bytes"},
+    {"lf", 1, "line feeds"},
+    {"json-string", 1, "one JSON string"},
     {"nested", 1, "1048 blocks of 499 nested arrays"},
     {"zeros", 1, "JSON array of zeros: most lines"},
     {"controls", 1, "control bytes: longest escapes"},
     {"ff", 64, "0xFF bytes"},
     {"lf", 64, "line feeds"},
     {"json", 64, "compact JSON"},
+    {"json-string", 64, "one JSON string"},
 };
 
 // Answers each connection's request with the next answer, then closes it; notes when the last
@@ -143,11 +153,11 @@ void Settle(QApplication& app, int ms) {
   while (clock.elapsed() < ms) app.processEvents();
 }
 
-// Prints "freeze_ms select_ms before_kb peak_kb". With the window closed, which it is until
-// the user opens it, the freeze is the answer box's alone and there is no selecting.
+// Prints "freeze_ms select_ms before_kb peak_kb small_ms". With the window closed, which it is
+// until the user opens it, the freeze is the answer box's alone and there is no selecting.
 int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib, bool open) {
   QApplication app(argc, argv);
-  Server server({"{\"response\":1}", vkprobe::bench::AnswerOfShape(shape, mib * kMiB)});
+  Server server({kSmallAnswer, vkprobe::bench::AnswerOfShape(shape, mib * kMiB), kSmallAnswer});
   const vkprobe::settings::Settings settings{"270415", "B3nchS3cr3t", server.Url(""),
                                              server.Url("/api.php")};
   std::unique_ptr<TForm1> form = vkprobe::app::CreateForms(settings);
@@ -171,43 +181,55 @@ int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib,
   form->Button2Click();
   Settle(app, 300);
 
+  // A call through the send button: the time from the answer's last byte until both views
+  // have painted and the next event is handled.
+  const auto call = [&] {
+    const int memo_painted = memo_paints.count;
+    const int body_painted = body_paints.count;
+    double freeze_ms = -1;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      form->Button2Click();
+      answered = true;
+    });
+    RunUntil([&] {
+      if (!answered || memo_paints.count == memo_painted ||
+          (open && body_paints.count == body_painted)) {
+        return false;
+      }
+      freeze_ms =
+          std::chrono::duration<double, std::milli>(Clock::now() - server.LastByteSent()).count();
+      return true;
+    });
+    Settle(app, 300);
+    return freeze_ms;
+  };
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
   const long before_kb = ResidentKb("VmRSS:");
-  int memo_painted = memo_paints.count;
-  int body_painted = body_paints.count;
-  double freeze_ms = -1;
-  bool answered = false;
-  QTimer::singleShot(0, [&] {
-    form->Button2Click();
-    answered = true;
-  });
-  RunUntil([&] {
-    if (!answered || memo_paints.count == memo_painted ||
-        (open && body_paints.count == body_painted)) {
-      return false;
-    }
-    freeze_ms =
-        std::chrono::duration<double, std::milli>(Clock::now() - server.LastByteSent()).count();
-    return true;
-  });
-  closer.stop();
-  Settle(app, 300);
+  const double freeze_ms = call();
   if (!open) {
-    std::printf("%.1f -1 %ld %ld\n", freeze_ms, before_kb, vkprobe::bench::PeakResidentKb());
+    const long peak_kb = vkprobe::bench::PeakResidentKb();
+    // The server's last answer, which it waits for.
+    const double small_ms = call();
+    closer.stop();
+    std::printf("%.1f -1 %ld %ld %.1f\n", freeze_ms, before_kb, peak_kb, small_ms);
     return 0;
   }
 
   QTreeWidget& list = *window.hop_list;
   list.setCurrentItem(list.topLevelItem(0));
   Settle(app, 300);
-  body_painted = body_paints.count;
+  const int body_painted = body_paints.count;
   QElapsedTimer clock;
   clock.start();
   list.setCurrentItem(list.topLevelItem(list.topLevelItemCount() - 1));
   RunUntil([&] { return body_paints.count != body_painted; });
   const double select_ms = clock.nsecsElapsed() / 1e6;
   const long peak_kb = vkprobe::bench::PeakResidentKb();
-  std::printf("%.1f %.1f %ld %ld\n", freeze_ms, select_ms, before_kb, peak_kb);
+  Settle(app, 300);
+  const double small_ms = call();
+  closer.stop();
+  std::printf("%.1f %.1f %ld %ld %.1f\n", freeze_ms, select_ms, before_kb, peak_kb, small_ms);
   std::fflush(stdout);
   form.reset();
   return 0;
@@ -218,6 +240,7 @@ struct Result {
   double select_ms = -1;
   long before_kb = -1;
   long peak_kb = -1;
+  double small_ms = -1;
 };
 
 Result RunChild(const Case& c, bool open) {
@@ -228,8 +251,8 @@ Result RunChild(const Case& c, bool open) {
   const std::string line = vkprobe::bench::ReadLine(child.out);
   vkprobe::bench::FinishChild(child);
   Result r;
-  if (std::sscanf(line.c_str(), "%lf %lf %ld %ld", &r.freeze_ms, &r.select_ms, &r.before_kb,
-                  &r.peak_kb) != 4) {
+  if (std::sscanf(line.c_str(), "%lf %lf %ld %ld %lf", &r.freeze_ms, &r.select_ms, &r.before_kb,
+                  &r.peak_kb, &r.small_ms) != 5) {
     r = {};
   }
   return r;
@@ -251,6 +274,7 @@ Result MedianOf(const Case& c, bool open) {
   Result result = runs.front();
   result.freeze_ms = median(&Result::freeze_ms);
   result.select_ms = median(&Result::select_ms);
+  result.small_ms = median(&Result::small_ms);
   for (const Result& r : runs) {
     if (r.peak_kb - r.before_kb > result.peak_kb - result.before_kb) {
       result.peak_kb = r.peak_kb;
@@ -270,8 +294,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "exchange window on the body tab: program frozen from the answer's last byte to the next "
-      "event, selecting the hop again (medians of %d runs), peak memory above the use before the "
-      "call (the highest)\n",
+      "event, selecting the hop again, the next small answer (medians of %d runs), peak memory "
+      "above the use before the call (the highest)\n",
       kRuns);
   // A missed goal is a figure to read; only a measure that did not run fails, so that
   // scripts/bench goes on to the next program.
@@ -281,14 +305,19 @@ int main(int argc, char** argv) {
     const Result box = MedianOf(c, false);
     const double goal_ms = c.mib == 1 && std::string(c.shape) == "json" ? kJsonGoalMs : kGoalMs;
     const long above_kb = r.peak_kb - r.before_kb;
-    const bool ok = r.freeze_ms >= 0 && r.freeze_ms <= goal_ms && r.select_ms <= kGoalMs &&
-                    r.peak_kb >= 0 && above_kb <= kPeakGoalKb;
-    all_ran = all_ran && r.freeze_ms >= 0 && r.select_ms >= 0 && box.freeze_ms >= 0;
+    const double times = above_kb / 1024.0 / static_cast<double>(c.mib);
+    const bool ok = r.freeze_ms >= 0 && r.freeze_ms <= goal_ms && r.select_ms <= kSelectGoalMs &&
+                    r.small_ms >= 0 && r.small_ms <= kSmallGoalMs && r.peak_kb >= 0 &&
+                    (c.mib < kPeakGoalFromMib || times <= kPeakGoalTimes);
+    all_ran =
+        all_ran && r.freeze_ms >= 0 && r.select_ms >= 0 && r.small_ms >= 0 && box.freeze_ms >= 0;
     std::printf(
-        "%3zu MiB %-34s frozen %7.1f ms (goal <= %.0f; window closed %7.1f)  select %7.1f ms "
-        "(goal <= %.0f)  peak +%6.1f MiB (goal <= %ld; window closed +%6.1f)  %s\n",
-        c.mib, c.what, r.freeze_ms, goal_ms, box.freeze_ms, r.select_ms, kGoalMs, above_kb / 1024.0,
-        kPeakGoalKb / 1024, (box.peak_kb - box.before_kb) / 1024.0, ok ? "ok" : "MISSED");
+        "%3zu MiB %-34s frozen %7.1f ms (goal <= %.0f; window closed %7.1f)  select %6.1f ms "
+        "(goal <= %.0f)  next small %6.1f ms (goal <= %.0f)  peak +%6.1f MiB = %.1f x the body "
+        "(goal <= %.0f x; window closed +%6.1f)  %s\n",
+        c.mib, c.what, r.freeze_ms, goal_ms, box.freeze_ms, r.select_ms, kSelectGoalMs, r.small_ms,
+        kSmallGoalMs, above_kb / 1024.0, times, kPeakGoalTimes,
+        (box.peak_kb - box.before_kb) / 1024.0, ok ? "ok" : "MISSED");
     std::fflush(stdout);
   }
   return all_ran ? 0 : 1;

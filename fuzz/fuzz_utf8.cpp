@@ -1,7 +1,7 @@
 // UTF-8 answers converted to 8-bit text. ICU is the judge: it turns every ill-formed part
 // into one U+FFFD just as the conversion promises, so both must give the same characters; the
 // result is well-formed UTF-8, well-formed input comes back unchanged, and the result survives
-// the trip through UTF-16 and back.
+// the trip through UTF-16 and back. A text cut where CharBoundary says converts as the whole.
 #include <unicode/ustring.h>
 
 #include <cstdint>
@@ -42,5 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (IcuUtf16(text, text_well_formed) != expected || !text_well_formed) std::abort();
   if (input_well_formed && text != input) std::abort();
   if (vkprobe::text::Utf16ToAnsi(vkprobe::text::AnsiToUtf16(text)) != text) std::abort();
+
+  if (size > 0) {
+    const std::size_t cut = vkprobe::text::CharBoundary(input, data[0] % size);
+    if (cut < data[0] % size || cut > data[0] % size + 3) std::abort();
+    if (vkprobe::text::AnsiToUtf16(input.substr(0, cut)) +
+            vkprobe::text::AnsiToUtf16(input.substr(cut)) !=
+        expected) {
+      std::abort();
+    }
+  }
   return 0;
 }

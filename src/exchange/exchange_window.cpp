@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "error.h"
 #include "exchange/hop_text.h"
-#include "http/har_file.h"
 #include "request/session_mask.h"
 #include "ui/file_dialog.h"
 #include "ui/qt_text.h"
@@ -64,6 +64,8 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   save_har->setAccessibleName(QStringLiteral("Сохранить журнал обмена как HAR"));
   har_with_session = new QCheckBox(QStringLiteral("вк&лючая сессию"));
   har_with_session->setAccessibleName(QStringLiteral("Сохранять в HAR сессию открытой"));
+  har_progress = new QLabel;
+  har_progress->hide();
 
   details = new HopView;
 
@@ -78,6 +80,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   list_controls->addStretch();
   list_controls->addWidget(clear);
   auto* export_controls = new QHBoxLayout;
+  export_controls->addWidget(har_progress);
   export_controls->addStretch();
   export_controls->addWidget(har_with_session);
   export_controls->addWidget(save_har);
@@ -191,9 +194,25 @@ void ExchangeWindow::SaveHar() {
   const std::optional<std::string> path =
       ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"));
   if (!path) return;
-  http::WriteHarFile(
-      *path, journal_.Hops(),
-      har_with_session->isChecked() ? std::nullopt : std::optional(request::kSessionMask));
+  save_har->setEnabled(false);
+  clear->setEnabled(false);
+  har_save_ = std::make_unique<HarSave>(
+      *path, journal_,
+      har_with_session->isChecked() ? std::nullopt : std::optional(request::kSessionMask),
+      [this](std::size_t written, std::size_t hops) {
+        har_progress->setText(QStringLiteral("Сохранение HAR: %1 из %2").arg(written).arg(hops));
+        har_progress->setVisible(written < hops);
+      },
+      [this](const std::string& error) { HarSaved(error); });
+}
+
+void ExchangeWindow::HarSaved(const std::string& error) {
+  // Told by the save itself, which goes once it has finished telling.
+  har_save_.release()->deleteLater();
+  har_progress->hide();
+  save_har->setEnabled(true);
+  clear->setEnabled(true);
+  if (!error.empty()) throw Error(error);
 }
 
 void ExchangeWindow::FitToScreen() {

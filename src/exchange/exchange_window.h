@@ -10,12 +10,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "exchange/call_list.h"
+#include "exchange/har_save.h"
 #include "exchange/hop_view.h"
 #include "http/journal.h"
 #include "request/sign.h"
@@ -43,6 +46,8 @@ class ExchangeWindow : public QWidget {
   QPushButton* clear;
   QPushButton* save_har;
   QCheckBox* har_with_session;
+  // How far a long save has come; hidden otherwise.
+  QLabel* har_progress;
   HopView* details;
 
  protected:
@@ -53,7 +58,10 @@ class ExchangeWindow : public QWidget {
   void HopEnded(const http::Hop& hop);
   void ShowNewest();
   void Clear();
+  // Asks for the file and starts writing the log to it; save and clear wait until it is
+  // written.
   void SaveHar();
+  void HarSaved(const std::string& error);
   // The first size, within the screen's room for windows at whatever scale.
   void FitToScreen();
   // Once the window manager has framed the window: the frame too within the screen's room.
@@ -71,6 +79,8 @@ class ExchangeWindow : public QWidget {
   bool details_stale_ = true;
   bool fitted_ = false;
   bool framed_ = false;
+  // The save under way, if any.
+  std::unique_ptr<HarSave> har_save_;
 };
 
 }  // namespace vkprobe::exchange

@@ -108,20 +108,49 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The values of the session that `mask` names, as the hops sent them in a form or a Cookie
+// line or were set them by a Set-Cookie: the longest first, so that a value holding another
+// is replaced whole.
+std::vector<std::string> SessionValuesOf(const std::vector<const Hop*>& hops,
+                                         const HarMask& mask) {
+  std::vector<std::string> values;
+  auto add = [&values](std::string value) {
+    if (!value.empty()) values.push_back(std::move(value));
+  };
+  auto is_cookie = [&](std::string_view name) { return EqualsIgnoreCase(name, mask.cookie); };
+  for (const Hop* hop : hops) {
+    for (const std::string& line : hop->form_lines) {
+      const FormField field = DecodeFormLine(line);
+      if (field.name == mask.field) add(field.value);
+    }
+    for (const Header& header : hop->request_headers) {
+      if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+      for (const SentCookie& cookie : SentCookies(header.value)) {
+        if (is_cookie(cookie.name)) add(cookie.value);
+      }
+    }
+    for (const AnswerBlock& block : hop->blocks) {
+      for (const Header& header : block.headers) {
+        if (!IsSetCookie(header)) continue;
+        const SetCookie cookie = ParseSetCookie(header.value);
+        if (is_cookie(cookie.name)) add(cookie.value);
+      }
+    }
+  }
+  std::sort(values.begin(), values.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
 // Puts the mask over the session's values: the values HarMask names, as the hops sent them
 // in a form or a Cookie line or were set them by a Set-Cookie, are replaced wherever they
 // occur in any text of the log, as they stand or percent-encoded; nothing beside them
 // changes. With no mask every text stays as it is.
 class Masker {
  public:
-  Masker(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
-    if (!mask) return;
-    for (const Hop* hop : hops) Collect(*hop, *mask);
-    // The longest first, so that a value holding another is replaced whole.
-    std::sort(values_.begin(), values_.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
-  }
+  // `values` as SessionValues gives them: the longest first.
+  explicit Masker(const std::vector<std::string>& values) : values_(values) {}
 
   std::string Text(std::string_view text) const {
     std::string masked(text);
@@ -130,31 +159,6 @@ class Masker {
   }
 
  private:
-  void Add(std::string value) {
-    if (!value.empty()) values_.push_back(std::move(value));
-  }
-
-  void Collect(const Hop& hop, const HarMask& mask) {
-    for (const std::string& line : hop.form_lines) {
-      const FormField field = DecodeFormLine(line);
-      if (field.name == mask.field) Add(field.value);
-    }
-    auto is_cookie = [&](std::string_view name) { return EqualsIgnoreCase(name, mask.cookie); };
-    for (const Header& header : hop.request_headers) {
-      if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
-      for (const SentCookie& cookie : SentCookies(header.value)) {
-        if (is_cookie(cookie.name)) Add(cookie.value);
-      }
-    }
-    for (const AnswerBlock& block : hop.blocks) {
-      for (const Header& header : block.headers) {
-        if (!IsSetCookie(header)) continue;
-        const SetCookie cookie = ParseSetCookie(header.value);
-        if (is_cookie(cookie.name)) Add(cookie.value);
-      }
-    }
-  }
-
   // The length of the longest text at `at` that reads `value` with any of its bytes as "%XX"
   // (either case) and a space as "+"; 0 when none does. A "%" of the value may stand as it is
   // before two hex digits ("%25" of a raw session id), so both readings of a "%" are followed.
@@ -197,7 +201,7 @@ class Masker {
     return out;
   }
 
-  std::vector<std::string> values_;
+  const std::vector<std::string>& values_;
 };
 
 Json Headers(const std::vector<Header>& headers, const Masker& masker) {
@@ -361,16 +365,49 @@ Json Entry(const Hop& hop, const Masker& masker) {
 
 }  // namespace
 
-std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
-  const Masker masker(hops, mask);
-  Json entries = Json::array();
-  for (const Hop* hop : hops) entries.push_back(Entry(*hop, masker));
-  const Json har = {{"log",
+HarPieces::HarPieces(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask)
+    : session_values_(mask ? SessionValuesOf(hops, *mask) : std::vector<std::string>{}) {
+  // The log with no entries, split where they go.
+  const Json log = {{"log",
                      {{"version", kHarVersion},
                       {"creator", {{"name", kCreator}, {"version", VKPROBE_VERSION}}},
-                      {"entries", entries}}}};
+                      {"entries", Json::array()}}}};
+  const std::string empty = log.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const std::size_t entries = empty.find("[]");
+  head_ = empty.substr(0, entries + 1);
+  end_ = empty.substr(entries + 1);
+}
+
+std::string HarPieces::Entry(const Hop& hop) {
+  // An entry sits three levels deep; its dump holds no line break of its own but those of
+  // the layout, since JSON escapes them in strings.
+  static constexpr char kIndent[] = "      ";
+  const Masker masker(session_values_);
   // Bytes that are not UTF-8 in a header or a field show as U+FFFD; bodies went as base64.
-  return har.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const std::string entry =
+      http::Entry(hop, masker).dump(2, ' ', false, Json::error_handler_t::replace);
+  std::string piece = entries_ == 0 ? head_ + "\n" : ",\n";
+  piece.reserve(piece.size() + entry.size() + entry.size() / 8 + 8);
+  piece += kIndent;
+  for (std::size_t from = 0; from < entry.size();) {
+    const std::size_t line_end = std::min(entry.find('\n', from), entry.size());
+    piece.append(entry, from, line_end - from);
+    if (line_end == entry.size()) break;
+    piece += '\n';
+    piece += kIndent;
+    from = line_end + 1;
+  }
+  ++entries_;
+  return piece;
+}
+
+std::string HarPieces::End() { return entries_ == 0 ? head_ + end_ : "\n    " + end_; }
+
+std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask) {
+  HarPieces pieces(hops, mask);
+  std::string text;
+  for (const Hop* hop : hops) text += pieces.Entry(*hop);
+  return text + pieces.End();
 }
 
 }  // namespace vkprobe::http

@@ -28,4 +28,24 @@ struct HarMask {
 // value is replaced. Empty ones stay empty, so the log still tells that none was sent.
 std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask);
 
+// The same text a piece at a time, so that a long journal goes out without the whole log held
+// at once: a piece per hop in order, the log's head with the first, then the log's end. The
+// session's values to mask are read off all of `hops` at once (their forms and cookies, not
+// their bodies), since a later hop may set one that an earlier hop's text holds.
+class HarPieces {
+ public:
+  HarPieces(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask);
+
+  // The next entry's text.
+  std::string Entry(const Hop& hop);
+  // The log's end, after the last entry.
+  std::string End();
+
+ private:
+  std::vector<std::string> session_values_;
+  std::string head_;
+  std::string end_;
+  std::size_t entries_ = 0;
+};
+
 }  // namespace vkprobe::http

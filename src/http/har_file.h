@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "file/atomic_writer.h"
 #include "http/har.h"
 #include "http/journal.h"
 
@@ -16,5 +17,21 @@ namespace vkprobe::http {
 // file and the reason when it cannot be written.
 void WriteHarFile(const std::string& path, const std::deque<Hop>& hops,
                   const std::optional<HarMask>& mask);
+
+// The same a hop at a time, for a journal that is written from elsewhere meanwhile: `pieces`
+// was made from the hops to be written, and each Write adds the next entry. The file takes
+// the target's place only at Finish; a writer dropped before it leaves the old file as it was.
+class HarFileWriter {
+ public:
+  HarFileWriter(const std::string& path, HarPieces pieces);
+
+  void Write(const Hop& hop);
+  // Writes the log's end and puts the file in place.
+  void Finish();
+
+ private:
+  HarPieces pieces_;
+  file::AtomicWriter file_;
+};
 
 }  // namespace vkprobe::http

@@ -6,6 +6,7 @@
 // and the only one that converts characters. Positions are 1-based, as every cut counts them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,13 @@ std::string Utf8ToAnsiShowingBadBytes(std::string_view text);
 
 // 8-bit text to UTF-16, for handing to the toolkit; invalid bytes become U+FFFD.
 std::u16string AnsiToUtf16(std::string_view text);
+
+// The same written to `out`, which has room for text.size() units (the most it can take);
+// returns the end of what it wrote.
+char16_t* AnsiToUtf16(std::string_view text, char16_t* out);
+
+// The first position at or after `at` where `text` can be cut so that its two parts convert
+// to what the whole converts to: never inside a character or an ill-formed part.
+std::size_t CharBoundary(std::string_view text, std::size_t at);
 
 }  // namespace vkprobe::text

@@ -19,6 +19,7 @@
 #include "exchange/call_list.h"
 #include "exchange/exchange_window.h"
 #include "exchange/find_bar.h"
+#include "exchange/har_save.h"
 #include "forms.h"
 #include "http/curl_command.h"
 #include "http/har.h"
@@ -239,6 +240,7 @@ TEST_F(ExchangeListTest, SavesTheJournalAsHarMaskedUnlessTheSessionIsKept) {
     script.Run([&] { QTest::mouseClick(window.save_har, Qt::LeftButton); });
     EXPECT_EQ(script.Unused(), 0u);
     EXPECT_EQ(caption, u"Сохранить как HAR"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }));
     const std::string har = Read(path);
     EXPECT_EQ(har,
               http::HarText(All(journal_),
@@ -248,6 +250,51 @@ TEST_F(ExchangeListTest, SavesTheJournalAsHarMaskedUnlessTheSessionIsKept) {
   struct stat info {};
   ASSERT_EQ(stat((directory_ / "open.har").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A full journal is written while the window handles events: it shows how far the save has
+// come and lets neither a second save nor a clear start. (Its bodies are of 64 KiB: the time
+// the largest take is bench/'s.)
+TEST_F(ExchangeListTest, AFullJournalIsSavedWhileTheWindowAnswers) {
+  for (std::size_t i = 0; i < http::Journal::kMaxHops; ++i) {
+    Hop(0, 200, {}, std::string(std::size_t{1} << 16, static_cast<char>('a' + i % 26)));
+  }
+  ExchangeWindow window(journal_);
+  window.Open();
+  const std::filesystem::path path = directory_ / "full.har";
+  QString caption;
+  ModalScript script;
+  script.Then(ChooseFile(QString::fromStdString(path.string()), &caption));
+  script.Run([&] { QTest::mouseClick(window.save_har, Qt::LeftButton); });
+  EXPECT_FALSE(window.save_har->isEnabled());
+  EXPECT_FALSE(window.clear->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.har_progress->isVisible(); }));
+  EXPECT_TRUE(window.har_progress->text().startsWith(u"Сохранение HAR: "_s));
+  EXPECT_TRUE(window.har_progress->text().endsWith(u" из 200"_s));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }, 60000));
+  EXPECT_FALSE(window.har_progress->isVisible());
+  EXPECT_TRUE(window.clear->isEnabled());
+  EXPECT_EQ(Read(path), http::HarText(All(journal_), request::kSessionMask));
+}
+
+// Calls that push hops not yet written out of a full journal end the save with an error; the
+// hops written before are in the file, and nothing after them.
+TEST_F(ExchangeListTest, ASaveEndsWhenHopsItHasNotWrittenLeaveTheJournal) {
+  for (std::size_t i = 0; i < http::Journal::kMaxHops; ++i) Hop(0, 200);
+  const std::filesystem::path path = directory_ / "dropped.har";
+  std::optional<std::string> error;
+  std::size_t written = 0;
+  exchange::HarSave save(
+      path.string(), journal_, std::nullopt, [&](std::size_t w, std::size_t) { written = w; },
+      [&](const std::string& message) { error = message; });
+  // Before the save has heard of a hop written, so with most still to copy.
+  for (int i = 0; i < 10; ++i) Hop(0, 200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }));
+  EXPECT_EQ(*error, "cannot write the HAR file " + path.string() +
+                        ": calls made while it was written pushed hops out of the journal");
+  EXPECT_LT(written, 10U);
+  // The save ended before the log was whole, so no file took the target's place.
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // From the main window to a closed exchange window without the mouse: open, filter, switch
@@ -343,6 +390,7 @@ TEST_F(ExchangeListTest, DrivenByKeyboardAlone) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path); }, 30000));
   });
   EXPECT_EQ(save.Unused(), 0u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }));
   EXPECT_EQ(Read(path), http::HarText(All(form.IdHTTP1.Journal()), request::kSessionMask));
 
   // Esc closes it; opened again, Ctrl+W does. The offscreen platform leaves activating the

@@ -63,6 +63,24 @@ TEST_F(HarFileTest, WritesTheLogReplacingTheFileAndTheFileIsTheOwners) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// Written a hop at a time: the old file stays as it was until the whole log takes its place.
+TEST_F(HarFileTest, TheWriterPutsTheLogInPlaceOnlyWhenItIsWhole) {
+  hops_.push_back(hops_.front());
+  hops_.back().body = std::string(100000, 'b');
+  const std::filesystem::path path = directory_ / "steps.har";
+  std::ofstream(path) << "old";
+  const std::vector<const Hop*> list = {&hops_[0], &hops_[1]};
+  const std::string whole = http::HarText(list, request::kSessionMask);
+  HarFileWriter writer(path, HarPieces(list, request::kSessionMask));
+  for (const Hop& hop : hops_) {
+    writer.Write(hop);
+    EXPECT_EQ(Read(path), "old");
+  }
+  writer.Finish();
+  EXPECT_EQ(Read(path), whole);
+  EXPECT_EQ(whole.find("s3ss10n"), std::string::npos);
+}
+
 TEST_F(HarFileTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const std::pair<std::string, std::string> cases[] = {
       {(directory_ / "none" / "call.har").string(), "No such file or directory"},

@@ -111,7 +111,10 @@ Json Har(const std::vector<Hop>& hops, const std::optional<HarMask>& mask) {
   for (const Hop& hop : hops) list.push_back(&hop);
   const std::string text = HarText(list, mask);
   EXPECT_EQ(text.find(kSecret), std::string::npos);
-  return Json::parse(text);
+  // Laid out as one dump of the whole log, though it is made an entry at a time.
+  Json har = Json::parse(text);
+  EXPECT_EQ(har.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", text);
+  return har;
 }
 
 // The members HAR 1.2 requires of each object, with their types; the timings' values and the
@@ -290,6 +293,26 @@ TEST(HarTest, ARedirectChainFieldByFieldWithTheSessionMaskedAndKept) {
     EXPECT_EQ(page["bodySize"], std::strlen(kBody));
     EXPECT_EQ(page["headersSize"], 108);  // both blocks' heads
   }
+}
+
+// The log comes a hop at a time, the head with the first, the end alone; an empty journal
+// gives a log without entries.
+TEST(HarTest, PiecesMakeTheLogAHopAtATime) {
+  const std::vector<Hop> hops = RedirectChain(kSid);
+  HarPieces pieces({&hops[0], &hops[1]}, std::nullopt);
+  std::string text = pieces.Entry(hops[0]);
+  EXPECT_EQ(text.rfind("{\n  \"log\": {", 0), 0U);
+  const std::string second = pieces.Entry(hops[1]);
+  EXPECT_EQ(second.rfind(",\n      {", 0), 0U);
+  text += second + pieces.Entry(hops[0]);
+  const std::string end = pieces.End();
+  EXPECT_EQ(end, "\n    ]\n  }\n}\n");
+  text += end;
+  EXPECT_EQ(text, HarText({&hops[0], &hops[1], &hops[0]}, std::nullopt));
+  EXPECT_EQ(Json::parse(text)["log"]["entries"].size(), 3U);
+
+  const Json empty = Har({}, std::nullopt);
+  EXPECT_EQ(empty["log"]["entries"], Json::array());
 }
 
 TEST(HarTest, AnEmptySessionStaysEmptyWhenMasked) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vkprobe::text {
@@ -57,7 +58,45 @@ TEST(Utf8ToAnsi, KeepsValidTextAndReplacesEachIllFormedPart) {
       {"surrogate", "\xED\xA0\x80", r + r + r},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
   };
-  for (const Case& c : cases) EXPECT_EQ(Utf8ToAnsi(c.in), c.out) << c.what;
+  // Each case at every offset from the eight-byte words that ASCII goes through whole, and
+  // between long ASCII runs, in both converters.
+  for (const Case& c : cases) {
+    for (size_t before = 0; before <= 17; before += 1) {
+      for (const size_t after : {0, 1, 9, 40}) {
+        const std::string in = std::string(before, 'a') + c.in + std::string(after, 'z');
+        const std::string out = std::string(before, 'a') + c.out + std::string(after, 'z');
+        EXPECT_EQ(Utf8ToAnsi(in), out) << c.what << " after " << before;
+        EXPECT_EQ(Utf16ToAnsi(AnsiToUtf16(in)), out) << c.what << " after " << before;
+      }
+    }
+  }
+  // Runs of ill-formed parts, and one at the end of a long well-formed text.
+  EXPECT_EQ(Utf8ToAnsi(std::string(1000, '\xFF')), [&] {
+    std::string all;
+    for (int i = 0; i < 1000; ++i) all += r;
+    return all;
+  }());
+  EXPECT_EQ(Utf8ToAnsi("\x80\x80\xE2\x82\xE2\x82\x80"), r + r + r + "\xE2\x82\x80");
+  EXPECT_EQ(Utf8ToAnsi(std::string(5000, 'x') + "\xD0"), std::string(5000, 'x') + r);
+}
+
+// A cut where CharBoundary puts it changes nothing of what the text converts to, and it falls
+// no further than the next character.
+TEST(CharBoundary, CutsConvertAsTheWhole) {
+  const std::string texts[] = {"a\xD0\x9F\xF0\x9F\x98\x80\xE2\x82z", std::string(9, '\x80'),
+                               "\xF0\x9F\x98\xF0\x9F\x98\x80\x80\x80\x80",
+                               "\xE2\x82\xE2\x82\xFF\xC2", ""};
+  for (const std::string& text : texts) {
+    for (size_t at = 0; at <= text.size(); ++at) {
+      const size_t cut = CharBoundary(text, at);
+      ASSERT_GE(cut, at);
+      ASSERT_LE(cut, std::min(text.size(), at + 3)) << at;
+      EXPECT_EQ(AnsiToUtf16(text.substr(0, cut)) + AnsiToUtf16(text.substr(cut)), AnsiToUtf16(text))
+          << "cut at " << cut;
+    }
+  }
+  EXPECT_EQ(CharBoundary("\xD0\x9F", 1), 2U);
+  EXPECT_EQ(CharBoundary(std::string(9, '\x80'), 1), 1U);
 }
 
 TEST(Utf16, RoundTripsAndReplacesUnpairedSurrogates) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <random>
 
 #include "forms.h"
 #include "ui/memo.h"
@@ -46,6 +47,13 @@ class MemoTest : public ::testing::Test {
 TEST_F(MemoTest, GivesBackEveryAnswerWhole) {
   const std::string long_line(kLongLine, 'x');
   std::string many_lines(5000, '\n');
+  std::string crlf_lines;
+  while (crlf_lines.size() < 20000) crlf_lines += "abcdef\r\n";
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  std::string replaced;
+  for (int i = 0; i < 9000; ++i) replaced += r;
+  // Where the box converts one piece of the answer and the next.
+  const std::string piece(65535, 'a');
   const struct {
     const char* name;
     std::string answer;
@@ -61,14 +69,67 @@ TEST_F(MemoTest, GivesBackEveryAnswerWhole) {
       {"long lines between short ones",
        "head\n" + long_line + "\r\n\r\nmid\n" + long_line + "\rend",
        "head\r\n" + long_line + "\r\n\r\nmid\r\n" + long_line + "\r\nend"},
-      {"a pair of surrogates where a block ends", std::string(65535, 'a') + "😀" + "b",
-       std::string(65535, 'a') + "😀" + "b"},
+      {"a pair of surrogates where a block ends", std::string(4095, 'a') + "😀" + "b",
+       std::string(4095, 'a') + "😀" + "b"},
+      {"bytes that are no UTF-8", std::string(9000, '\xFF'), replaced},
+      {"ill-formed parts among lines", "a\xE2\x82\nb\xFF\rc\xF0\x9F\r\n",
+       "a" + r + "\r\nb" + r + "\r\nc" + r + "\r\n"},
+      {"one JSON string", "\"" + long_line + "\"", "\"" + long_line + "\""},
+      {"CR LF lines", crlf_lines, crlf_lines},
+      {"CR LF between pieces", piece + "\r\nb", piece + "\r\nb"},
+      {"a character between pieces", piece + "\xD0\xAF\xE2\x82", piece + "\xD0\xAF" + r},
       {"empty", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetMemoText(*memo_, c.answer);
     EXPECT_EQ(MemoText(*memo_), c.text);
+  }
+}
+
+// Random answers of the pieces that the box treats apart, long enough to be cut into blocks,
+// against the text the rule gives: each line break (CR, LF or CR LF) as CR LF, each ill-formed
+// part as U+FFFD, every other character as it is.
+TEST_F(MemoTest, GivesBackRandomAnswersAsTheRuleSays) {
+  const struct {
+    std::string in, out;
+  } tokens[] = {{"\r", "\r\n"},
+                {"\n", "\r\n"},
+                {"a", "a"},
+                {" ", " "},
+                {",", ","},
+                {"\xFF", "\xEF\xBF\xBD"},
+                {"\xE2\x82", "\xEF\xBF\xBD"},
+                {"\xD0\xAF", "\xD0\xAF"},
+                {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                {"\u2028", "\u2028"},
+                {"\u00A0", "\u00A0"}};
+  std::mt19937 random(25);
+  for (int round = 0; round < 20; ++round) {
+    std::string answer;
+    std::string text;
+    bool after_cr = false;
+    const size_t length = random() % 30000;
+    if (round == 0) {
+      // A line that ends where a block is full, and a long one after it.
+      answer = std::string(4095, 'a') + "\n" + std::string(10000, 'b');
+      text = std::string(4095, 'a') + "\r\n" + std::string(10000, 'b');
+    }
+    // Long runs of one piece, so that lines and words come long and short.
+    while (answer.size() < length) {
+      const auto& token = tokens[random() % std::size(tokens)];
+      for (size_t n = 1 + (random() % 3 == 0 ? random() % 5000 : 0); n > 0; --n) {
+        answer += token.in;
+        if (!(after_cr && token.in == "\n")) text += token.out;
+        after_cr = token.in == "\r";
+      }
+    }
+    SetMemoText(*memo_, answer);
+    ASSERT_EQ(MemoText(*memo_), text) << "round " << round;
+    // No block is longer than the box lays out in a few milliseconds.
+    for (QTextBlock b = memo_->document()->firstBlock(); b.isValid(); b = b.next()) {
+      ASSERT_LE(b.length(), 4096 + 1) << "round " << round << ", block " << b.blockNumber();
+    }
   }
 }
 
@@ -87,6 +148,8 @@ TEST_F(MemoTest, TheSameLongAnswerAgainLeavesCaretAndScroll) {
 
   SetMemoText(*memo_, answer + "!");
   EXPECT_EQ(memo_->textCursor().position(), 0);
+  EXPECT_EQ(memo_->verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(memo_->isReadOnly());
   EXPECT_EQ(MemoText(*memo_), WithCrLf(answer + "!"));
 }
 
