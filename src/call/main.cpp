@@ -119,8 +119,8 @@ int CheckCapturedSig(const Options& options) {
 
 int Run(const std::vector<std::string>& args) {
   const Options options = ParseOptions(args);
-  if (options.help) {
-    std::cout << UsageText();
+  if (options.help || options.version) {
+    std::cout << (options.help ? UsageText() : VersionText());
     return kAnswered;
   }
   if (options.check_sig) return CheckCapturedSig(options);

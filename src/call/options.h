@@ -28,13 +28,15 @@ struct Options {
   // What the log masks: the session, unless --har-with-session.
   std::optional<http::HarMask> har_mask = request::kSessionMask;
   bool help = false;
+  bool version = false;
 };
 
 // Throws vkprobe::Error naming the option for an unknown option, a missing value or options
 // that exclude each other.
 Options ParseOptions(const std::vector<std::string>& args);
 
-// The text --help prints.
+// The texts --help and --version print.
 std::string UsageText();
+std::string VersionText();
 
 }  // namespace vkprobe::call
