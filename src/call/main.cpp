@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "call/options.h"
+#include "call/terminal_lines.h"
 #include "call/verbose_text.h"
 #include "error.h"
 #include "http/curl_command.h"
@@ -31,10 +32,11 @@ constexpr int kFailed = 1;
 constexpr int kErrorObject = 2;
 constexpr int kSigMismatch = 3;
 
-// The error's text on standard error, after what went to standard output.
+// The error's text on standard error, after what went to standard output; its lines end in
+// LF alone, as the lines after it do, where the window's text has CR LF.
 void PrintError(std::string_view message) {
   std::cout << std::flush;
-  std::cerr << ShownErrorText(message) << '\n';
+  std::cerr << TerminalLines(ShownErrorText(message)) << '\n';
 }
 
 std::vector<std::string> ReadParams(const std::string& path) {
@@ -147,7 +149,7 @@ int Run(const std::vector<std::string>& args) {
     const std::deque<http::Hop>& hops = client.Journal().Hops();
     if (hops.empty()) return false;
     if (const auto why = http::WhyNoCurlCommand(hops.front())) {
-      std::cerr << ShownErrorText(*why) << '\n';
+      std::cerr << TerminalLines(ShownErrorText(*why)) << '\n';
       return false;
     }
     std::cout << http::CurlCommand(hops.front()) << '\n';
@@ -177,7 +179,7 @@ int Run(const std::vector<std::string>& args) {
     if (!print_curl()) return kFailed;
   } else {
     const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
-    std::cout << (pretty ? json::JsonView(answer) : answer);
+    std::cout << (pretty ? json::JsonView(answer, json::NoteLanguage::kEnglish) : answer);
   }
   return request::ServiceErrorOf(answer) ? kErrorObject : kAnswered;
 }

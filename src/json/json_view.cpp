@@ -363,17 +363,21 @@ std::optional<std::string_view> MemberToken(std::string_view text,
   return token;
 }
 
-std::string JsonView(std::string_view answer) {
+std::string JsonView(std::string_view answer, NoteLanguage language) {
   Indenter indenter(MaxViewSize(answer.size()));
   if (!Scan(answer, indenter)) return std::string(answer);
   std::string indented;
   if (indenter.Finish(indented)) return indented;
-  return TooLongNote(answer.size()) + "\n" + std::string(answer);
+  return TooLongNote(answer.size(), language) + "\n" + std::string(answer);
 }
 
-std::string TooLongNote(std::size_t answer_size) {
-  return "[JSON показан как получен: с отступами он занял бы больше " + std::to_string(kMaxGrowth) +
-         " × " + std::to_string(answer_size) + " + " + std::to_string(kMaxGrowthSlack) + " байт]";
+std::string TooLongNote(std::size_t answer_size, NoteLanguage language) {
+  const std::string bound = std::to_string(kMaxGrowth) + " × " + std::to_string(answer_size) +
+                            " + " + std::to_string(kMaxGrowthSlack);
+  if (language == NoteLanguage::kEnglish) {
+    return "[JSON shown as received: indented it would take more than " + bound + " bytes]";
+  }
+  return "[JSON показан как получен: с отступами он занял бы больше " + bound + " байт]";
 }
 
 }  // namespace vkprobe::json

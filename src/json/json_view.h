@@ -42,12 +42,15 @@ bool IsObjectWithMember(std::string_view text, std::string_view name);
 std::optional<std::string_view> MemberToken(std::string_view text,
                                             std::initializer_list<std::string_view> path);
 
+// The language of the view's note: Russian in the windows, English on a terminal.
+enum class NoteLanguage { kRussian, kEnglish };
+
 // JSON re-indented: a member or element per line, "name": value, the text ended by a line
 // feed; JSON that would pass MaxViewSize as received under TooLongNote; anything that is not
 // JSON as received.
-std::string JsonView(std::string_view answer);
+std::string JsonView(std::string_view answer, NoteLanguage language = NoteLanguage::kRussian);
 
 // The line above JSON that the view shows as received, without its line feed.
-std::string TooLongNote(std::size_t answer_size);
+std::string TooLongNote(std::size_t answer_size, NoteLanguage language = NoteLanguage::kRussian);
 
 }  // namespace vkprobe::json
