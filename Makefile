@@ -6,10 +6,12 @@ FUZZ_SECONDS ?= 60
 .PHONY: app build test asan bench bench-build fuzz-build fuzz fuzz-ci fuzz-long demo demo-shell run \
   lint package package-test
 
-# The program, the stand-in and vkprobe-call alone: what running them needs.
+# The program, the stand-in and vkprobe-call alone: what running them needs. A tree configured
+# already (by make build too) is built as it is: the build step re-runs the configure step itself
+# when a CMakeLists.txt changed.
 app:
 	@scripts/install-deps build
-	@cmake --preset default -DVKPROBE_TESTS=OFF >/dev/null
+	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DVKPROBE_TESTS=OFF >/dev/null
 	@cmake --build --preset default -j $(JOBS) --target vkprobe vkprobe-sandbox vkprobe-call
 
 build:
