@@ -16,6 +16,7 @@
 #include "forms.h"
 #include "login/Unit2.h"
 #include "main/Unit1.h"
+#include "ui/app_title.h"
 
 namespace vkprobe::ui::test {
 namespace {
@@ -92,26 +93,31 @@ TEST_F(WindowManagerTest, AClickOnTheMainWindowBringsItInFrontOfTheLoginWindow) 
                       kWindowManagerMs));
 }
 
+// A property of `window` as the window manager reads it, its raw bytes.
+QByteArray Property(QWidget* window, const char* name, xcb_atom_t type) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11->connection();
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
+                            nullptr),
+      &std::free);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, window->winId(), atom->atom, type, 0, 64),
+          nullptr),
+      &std::free);
+  return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                    xcb_get_property_value_length(reply.get()));
+}
+
 // The login window's EWMH states, as the window manager keeps them.
 QStringList NetWmStates() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11->connection();
-  const auto atom = [&](const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
-                              nullptr),
-        &std::free);
-    return reply->atom;
-  };
-  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(connection,
-                             xcb_get_property(connection, 0, Form2->winId(), atom("_NET_WM_STATE"),
-                                              XCB_ATOM_ATOM, 0, 64),
-                             nullptr),
-      &std::free);
+  const QByteArray states = Property(Form2, "_NET_WM_STATE", XCB_ATOM_ATOM);
   QStringList names;
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-  for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
+  const auto* atoms = reinterpret_cast<const xcb_atom_t*>(states.constData());
+  for (qsizetype i = 0; i < states.size() / 4; ++i) {
     std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> name(
         xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atoms[i]), nullptr),
         &std::free);
@@ -130,6 +136,16 @@ TEST_F(WindowManagerTest, TheLoginWindowStaysOffTheTaskbarEachTimeItIsShown) {
     Form2->close();
     ASSERT_TRUE(QTest::qWaitFor([] { return !Form2->windowHandle()->isExposed(); }));
   }
+}
+
+// The taskbar shows the application title, which it reads off the icon name; the title bar
+// shows the caption.
+TEST_F(WindowManagerTest, TheTaskbarEntryShowsTheApplicationTitle) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  EXPECT_EQ(Property(&form_, "_NET_WM_ICON_NAME", XCB_GET_PROPERTY_TYPE_ANY),
+            ApplicationTitle().toUtf8());
+  EXPECT_EQ(Property(&form_, "_NET_WM_NAME", XCB_GET_PROPERTY_TYPE_ANY), "Form1");
 }
 
 }  // namespace
