@@ -7,16 +7,23 @@
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "forms.h"
 #include "login/Unit2.h"
 #include "main/Unit1.h"
+#include "modal_script.h"
 #include "ui/app_title.h"
+#include "ui/input_dialog.h"
+#include "ui/message_dialog.h"
 
 namespace vkprobe::ui::test {
 namespace {
@@ -146,6 +153,42 @@ TEST_F(WindowManagerTest, TheTaskbarEntryShowsTheApplicationTitle) {
   EXPECT_EQ(Property(&form_, "_NET_WM_ICON_NAME", XCB_GET_PROPERTY_TYPE_ANY),
             ApplicationTitle().toUtf8());
   EXPECT_EQ(Property(&form_, "_NET_WM_NAME", XCB_GET_PROPERTY_TYPE_ANY), "Form1");
+}
+
+// The input dialog and the message dialog, each framed by the window manager, have their
+// frame's centre within a pixel of the screen's centre.
+TEST_F(WindowManagerTest, TheDialogsAreCentredOnTheScreen) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  const QPointF centre = QRectF(QGuiApplication::primaryScreen()->geometry()).center();
+  std::vector<QRect> frames;
+  // The frame as the window manager tells it (left, right, top, bottom) around the client area.
+  const auto measure = [&](QWidget* dialog) {
+    QByteArray extents;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          extents = Property(dialog, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+          return extents.size() == 16;
+        },
+        kWindowManagerMs));
+    const auto* sides = reinterpret_cast<const std::uint32_t*>(extents.constData());
+    frames.push_back(dialog->geometry().marginsAdded(
+        QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                 static_cast<int>(sides[3]))));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  };
+  ModalScript script;
+  script.Then(measure).Then(measure).Run([] {
+    InputBox(u"Добавление параметра"_s, u"Параметр"_s, "");
+    ShowMessage("api_id=270415\r\nmethod=getProfiles");
+  });
+  ASSERT_EQ(frames.size(), 2u);
+  for (const QRect& frame : frames) {
+    // A frame's centre lies between pixels when its size is even: the exact centre in floats.
+    const QPointF frame_centre(frame.x() + frame.width() / 2.0, frame.y() + frame.height() / 2.0);
+    EXPECT_LE(std::abs(frame_centre.x() - centre.x()), 1.0) << frame.x() << "," << frame.y();
+    EXPECT_LE(std::abs(frame_centre.y() - centre.y()), 1.0) << frame.x() << "," << frame.y();
+  }
 }
 
 }  // namespace
