@@ -78,7 +78,11 @@ package:
 	@scripts/install-deps build package
 	@cmake --preset package >/dev/null
 	@cmake --build --preset package -j $(JOBS)
-	@cd build/package && cpack -G DEB | tail -n 1
+	@# CPack's note that it works out the dependencies comes on standard error; the rest of it
+	@# stays there, and its log in build/package/cpack.log.
+	@cd build/package && status=0 && cpack -G DEB >cpack.log 2>cpack.err || status=$$?; \
+	  grep -vx 'CPackDeb: - Generating dependency list' cpack.err >&2; \
+	  [ $$status = 0 ] && tail -n 1 cpack.log || { tail -n 20 cpack.log >&2; exit 1; }
 
 package-test: package
 	@scripts/package-test
