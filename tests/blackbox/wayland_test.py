@@ -11,7 +11,7 @@ page's fields take no text through accessibility, so the call goes out without a
 service's answer is its error object. Standard error must hold the stand-in's request log and
 nothing else.
 
-usage: wayland_test.py [--demo PATH]   (run it inside dbus-run-session)
+usage: wayland_test.py [--demo PATH [BUILD_DIR]]   (run it inside dbus-run-session)
 """
 
 import argparse
@@ -138,6 +138,7 @@ def main():
     global demo
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--demo", default="/usr/bin/vkprobe-demo")
+    parser.add_argument("build", nargs="?", help="the build tree that scripts/demo runs")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="vkprobe-wayland-")
     runtime = os.path.join(work, "runtime")
@@ -160,7 +161,7 @@ def main():
                "PATH": os.environ["PATH"], "SHELL": "/bin/sh",
                "DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"]}
         with open(os.path.join(work, "demo.stdout"), "wb") as out, open(errors, "wb") as err:
-            demo = subprocess.Popen([args.demo], env=env, stdout=out, stderr=err,
+            demo = subprocess.Popen([args.demo] + ([args.build] if args.build else []), env=env, stdout=out, stderr=err,
                                     stdin=subprocess.DEVNULL, cwd=home, start_new_session=True)
             started.append(demo)
         drive(errors)
