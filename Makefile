@@ -6,10 +6,12 @@ FUZZ_SECONDS ?= 60
 .PHONY: app build test asan bench bench-build fuzz-build fuzz fuzz-ci fuzz-long demo demo-shell run \
   lint package package-test
 
-# The program, the stand-in and vkprobe-call alone: what running them needs.
+# The program, the stand-in and vkprobe-call alone: what running them needs. A tree configured
+# already (by make build too) is built as it is: the build step re-runs the configure step itself
+# when a CMakeLists.txt changed.
 app:
 	@scripts/install-deps build
-	@cmake --preset default -DVKPROBE_TESTS=OFF >/dev/null
+	@[ -f build/default/CMakeCache.txt ] || cmake --preset default -DVKPROBE_TESTS=OFF >/dev/null
 	@cmake --build --preset default -j $(JOBS) --target vkprobe vkprobe-sandbox vkprobe-call
 
 build:
@@ -76,7 +78,11 @@ package:
 	@scripts/install-deps build package
 	@cmake --preset package >/dev/null
 	@cmake --build --preset package -j $(JOBS)
-	@cd build/package && cpack -G DEB | tail -n 1
+	@# CPack's note that it works out the dependencies comes on standard error; the rest of it
+	@# stays there, and its log in build/package/cpack.log.
+	@cd build/package && status=0 && cpack -G DEB >cpack.log 2>cpack.err || status=$$?; \
+	  grep -vx 'CPackDeb: - Generating dependency list' cpack.err >&2; \
+	  [ $$status = 0 ] && tail -n 1 cpack.log || { tail -n 20 cpack.log >&2; exit 1; }
 
 package-test: package
 	@scripts/package-test

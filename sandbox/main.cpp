@@ -176,8 +176,8 @@ int Run(int argc, char** argv) {
     std::cerr << "vkprobe-sandbox: " << e.what() << "\n" << kUsage;
     return 2;
   }
-  if (options.help) {
-    std::cout << kUsage;
+  if (options.help || options.version) {
+    std::cout << (options.help ? kUsage : kVersionLine);
     return 0;
   }
   Service service(options);

@@ -36,9 +36,12 @@ const char kUsage[] =
     "  --fail CODE            answer every signed call with error CODE: 1, 2, 3, 5, 6, 7,\n"
     "                         9, 10, 15, 100 or 113\n"
     "  --help                 show this text\n"
+    "  --version              show the version\n"
     "The secret and the password are never taken from the command line, where every\n"
     "user of the machine can read them.\n"
     "On start it prints \"listening on 127.0.0.1:PORT\" on stdout.\n";
+
+const char kVersionLine[] = "vkprobe-sandbox " VKPROBE_VERSION "\n";
 
 namespace {
 
@@ -124,8 +127,8 @@ Options ParseOptions(int argc, const char* const* argv, const Environment& envir
   std::string password_file;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--help") {
-      o.help = true;
+    if (option == "--help" || option == "--version") {
+      (option == "--help" ? o.help : o.version) = true;
       return o;
     }
     if (option == "--short-session") {

@@ -22,12 +22,14 @@ struct Options {
   int success_delay_ms = 0;    // hold the success page back before its last part
   Behaviour behaviour;
   bool help = false;
+  bool version = false;
 };
 
 inline constexpr char kSecretVariable[] = "VKPROBE_SANDBOX_SECRET";
 inline constexpr char kPasswordVariable[] = "VKPROBE_SANDBOX_PASSWORD";
 
 extern const char kUsage[];
+extern const char kVersionLine[];
 
 // The value of an environment variable, or nullptr when it is not set.
 using Environment = std::function<const char*(const char*)>;

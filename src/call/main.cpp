@@ -9,6 +9,7 @@
 
 #include "call/error_text.h"
 #include "call/options.h"
+#include "call/terminal_lines.h"
 #include "call/verbose_text.h"
 #include "error.h"
 #include "file/atomic_writer.h"
@@ -35,10 +36,11 @@ constexpr int kFailed = 1;
 constexpr int kErrorObject = 2;
 constexpr int kSigMismatch = 3;
 
-// The error's text on standard error, after what went to standard output.
+// The error's text on standard error, after what went to standard output; its lines end in
+// LF alone, as the lines after it do, where the window's text has CR LF.
 void PrintError(std::string_view message) {
   std::cout << std::flush;
-  std::cerr << ShownErrorText(message) << '\n';
+  std::cerr << TerminalLines(ShownErrorText(message)) << '\n';
 }
 
 std::vector<std::string> ReadParams(const std::string& path) {
@@ -174,7 +176,7 @@ bool PrintCurl(http::HttpClient& client) {
   const std::deque<http::Hop>& hops = client.Journal().Hops();
   if (hops.empty()) return false;
   if (const auto why = http::WhyNoCurlCommand(hops.front())) {
-    std::cerr << ShownErrorText(*why) << '\n';
+    std::cerr << TerminalLines(ShownErrorText(*why)) << '\n';
     return false;
   }
   std::cout << http::CurlCommand(hops.front()) << '\n';
@@ -204,7 +206,8 @@ int Post(http::HttpClient& client, const std::vector<std::string>& args, const O
   } else {
     const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
     const std::string_view content_type = request::ContentTypeOf(client.Journal().Hops().back());
-    std::cout << (pretty ? request::AnswerView(answer, content_type) : answer);
+    std::cout << (pretty ? request::AnswerView(answer, content_type, NoteLanguage::kEnglish)
+                         : answer);
   }
   const auto error = request::ServiceErrorOf(answer);
   if (!error) return kAnswered;
@@ -218,8 +221,8 @@ int Post(http::HttpClient& client, const std::vector<std::string>& args, const O
 
 int Run(const std::vector<std::string>& args) {
   const Options options = ParseOptions(args);
-  if (options.help) {
-    std::cout << UsageText();
+  if (options.help || options.version) {
+    std::cout << (options.help ? UsageText() : VersionText());
     return kAnswered;
   }
   // The secret is out of the environment before any input is read: a read that waits on a

@@ -60,6 +60,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
                  : name == "--curl"                    ? &options.curl
                  : name == "--har-with-session"        ? &har_with_session
                  : name == "-h" || name == "--help"    ? &options.help
+                 : name == "--version"                 ? &options.version
                                                        : nullptr;
     if (!flag) throw Error("unknown option " + name + "; see vkprobe-call --help");
     if (value) throw Error("option " + name + " takes no value");
@@ -147,6 +148,7 @@ taken as it stands.
                  needed; --uid '' for none) and the secret; on a mismatch name the likely
                  mistake and show the lines, the digest input and the expected sig
   -h, --help     print this text
+  --version      print the version
   --             every argument after it is a LINE
 
 Exit status: 0 for an answer, 2 for the service's error object (in JSON, JSONP or XML; its
@@ -157,5 +159,7 @@ The settings are vkprobe's: $XDG_CONFIG_HOME/vkprobe/vkprobe.conf and the VKPROB
 variables (see vkprobe-call(1)).
 )";
 }
+
+std::string VersionText() { return "vkprobe-call " VKPROBE_VERSION "\n"; }
 
 }  // namespace vkprobe::call

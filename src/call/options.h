@@ -31,6 +31,7 @@ struct Options {
   // lines; where to save the image when the answer asks for one.
   std::optional<std::string> captcha_sid, captcha_key, captcha_image;
   bool help = false;
+  bool version = false;
 };
 
 // Throws vkprobe::Error naming the option for an unknown option, a missing value or options
@@ -42,7 +43,8 @@ Options ParseOptions(const std::vector<std::string>& args);
 // "--captcha-sid SID --captcha-key TEXT".
 std::string CaptchaRepeatCommand(const std::vector<std::string>& args, const std::string& sid);
 
-// The text --help prints.
+// The texts --help and --version print.
 std::string UsageText();
+std::string VersionText();
 
 }  // namespace vkprobe::call

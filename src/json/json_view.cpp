@@ -363,19 +363,26 @@ std::optional<std::string_view> MemberToken(std::string_view text,
   return token;
 }
 
-std::string JsonView(std::string_view answer) {
+std::string JsonView(std::string_view answer, NoteLanguage language) {
   Indenter indenter(MaxViewSize(answer.size()));
-  if (!Scan(answer, indenter)) return NotJsonNote() + "\n" + std::string(answer);
+  if (!Scan(answer, indenter)) return NotJsonNote(language) + "\n" + std::string(answer);
   std::string indented;
   if (indenter.Finish(indented)) return indented;
-  return TooLongNote(answer.size()) + "\n" + std::string(answer);
+  return TooLongNote(answer.size(), language) + "\n" + std::string(answer);
 }
 
-std::string NotJsonNote() { return "[показан как получен: это не JSON]"; }
+std::string NotJsonNote(NoteLanguage language) {
+  if (language == NoteLanguage::kEnglish) return "[shown as received: this is not JSON]";
+  return "[показан как получен: это не JSON]";
+}
 
-std::string TooLongNote(std::size_t answer_size) {
-  return "[JSON показан как получен: с отступами он занял бы больше " + std::to_string(kMaxGrowth) +
-         " × " + std::to_string(answer_size) + " + " + std::to_string(kMaxGrowthSlack) + " байт]";
+std::string TooLongNote(std::size_t answer_size, NoteLanguage language) {
+  const std::string bound = std::to_string(kMaxGrowth) + " × " + std::to_string(answer_size) +
+                            " + " + std::to_string(kMaxGrowthSlack);
+  if (language == NoteLanguage::kEnglish) {
+    return "[JSON shown as received: indented it would take more than " + bound + " bytes]";
+  }
+  return "[JSON показан как получен: с отступами он занял бы больше " + bound + " байт]";
 }
 
 }  // namespace vkprobe::json

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "note_language.h"
+
 namespace vkprobe::json {
 
 // Each level indents by this many spaces, up to kMaxIndentLevels levels; deeper levels stay at
@@ -46,10 +48,10 @@ std::optional<std::string_view> MemberToken(std::string_view text,
 // JSON re-indented: a member or element per line, "name": value, the text ended by a line
 // feed; JSON that would pass MaxViewSize as received under TooLongNote; anything that is not
 // JSON as received under NotJsonNote.
-std::string JsonView(std::string_view answer);
+std::string JsonView(std::string_view answer, NoteLanguage language = NoteLanguage::kRussian);
 
 // The lines above an answer that the view shows as received, without their line feed.
-std::string NotJsonNote();
-std::string TooLongNote(std::size_t answer_size);
+std::string NotJsonNote(NoteLanguage language = NoteLanguage::kRussian);
+std::string TooLongNote(std::size_t answer_size, NoteLanguage language = NoteLanguage::kRussian);
 
 }  // namespace vkprobe::json

@@ -11,6 +11,7 @@
 #include "request/send_request.h"
 #include "request/service_error.h"
 #include "ui/accessible_text.h"
+#include "ui/app_title.h"
 #include "ui/captcha_dialog.h"
 #include "ui/file_dialog.h"
 #include "ui/input_dialog.h"
@@ -62,6 +63,9 @@ TForm1::TForm1(const vkprobe::settings::Settings& settings)
       settings_(settings) {
   using vkprobe::ui::StaticText;
   setWindowTitle(QStringLiteral("Form1"));
+  // The program's one taskbar entry shows the application title, which taskbars read off the
+  // window's icon name (and, on Wayland, the desktop entry); the title bar keeps the caption.
+  setWindowIconText(vkprobe::ui::ApplicationTitle());
   setFont(vkprobe::ui::WindowFont());
   setFixedSize(kClientWidth, kClientHeight);
 

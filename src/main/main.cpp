@@ -3,6 +3,9 @@
 #include "main/startup.h"
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = vkprobe::app::AnswerWithoutWindow(argc, argv)) {
+    return *status;
+  }
   vkprobe::app::PrepareProcess();
   vkprobe::app::QuietBrowserEngine();
   vkprobe::app::Application app(argc, argv);

@@ -4,12 +4,49 @@
 #include <QLoggingCategory>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "error.h"
 #include "login/Unit2.h"
 #include "ui/error_box.h"
 
 namespace vkprobe::app {
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: vkprobe [--help | --version]\n"
+    "Signs and sends calls of the VKontakte desktop-application API: log in inside the\n"
+    "program's browser, compose parameter lines, send them signed and read the answer.\n"
+    "The window's texts are Russian; the main window's title is \"Form1\".\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n"
+    "The settings: $XDG_CONFIG_HOME/vkprobe/vkprobe.conf and the VKPROBE_* variables\n"
+    "(see vkprobe(1)). To try it offline, run vkprobe-demo.\n";
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+std::optional<int> AnswerWithoutWindow(int argc, const char* const* argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::cout << kUsage;
+    return EXIT_SUCCESS;
+  }
+  if (first == "--version") {
+    std::cout << "vkprobe " VKPROBE_VERSION "\n";
+    return EXIT_SUCCESS;
+  }
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+    std::cerr << "vkprobe: no display; start it in a desktop session (X11 or Wayland)\n";
+    return EXIT_FAILURE;
+  }
+  return std::nullopt;
+}
 
 void PrepareProcess() {
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);

@@ -1,4 +1,5 @@
-// The steps of start-up that main() runs in order: process switches before the application
+// The steps of start-up that main() runs in order: the answers that need no window, process
+// switches before the application
 // object exists (among them no core dumps, for the secret), the settings (bad ones are listed
 // in the error box, and the secret's variable is erased), then the two windows.
 #pragma once
@@ -10,6 +11,13 @@
 #include "settings/settings.h"
 
 namespace vkprobe::app {
+
+// What the program answers before any window, with the status to end with: --help and
+// --version print their text and succeed; with no display to show a window on (neither
+// DISPLAY nor WAYLAND_DISPLAY, nor a platform chosen through QT_QPA_PLATFORM) one line on
+// standard error says so and the run fails, where Qt would abort. Nothing when the program
+// goes on to its windows.
+std::optional<int> AnswerWithoutWindow(int argc, const char* const* argv);
 
 // Qt WebEngine, loaded later with the login window, needs Chromium's sandbox off when running
 // as root (it refuses to start otherwise). Shared OpenGL contexts are not asked for here:

@@ -78,18 +78,18 @@ std::string_view ContentTypeOf(const http::Hop& hop) {
   return {};
 }
 
-std::string AnswerView(std::string_view answer, std::string_view content_type) {
+std::string AnswerView(std::string_view answer, std::string_view content_type,
+                       NoteLanguage language) {
   switch (FormatOf(answer, content_type)) {
     case Format::kXml:
-      return xml::XmlView(answer);
+      return xml::XmlView(answer, language);
     case Format::kJson:
-      return json::JsonView(answer);
+      return json::JsonView(answer, language);
     case Format::kJsonp: {
       const JsonpCall call = *SplitJsonp(answer);
-      const std::string inside = json::JsonView(call.json);
-      if (inside.starts_with(json::TooLongNote(call.json.size()))) {
-        return json::TooLongNote(call.json.size()) + "\n" + std::string(answer);
-      }
+      const std::string inside = json::JsonView(call.json, language);
+      const std::string too_long = json::TooLongNote(call.json.size(), language);
+      if (inside.starts_with(too_long)) return too_long + "\n" + std::string(answer);
       return std::string(TrimSpaces(call.head)) + inside.substr(0, inside.size() - 1) +
              std::string(TrimSpaces(call.tail)) + "\n";
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "http/journal.h"
+#include "note_language.h"
 
 namespace vkprobe::request {
 
@@ -30,6 +31,7 @@ std::string_view ContentTypeOf(const http::Hop& hop);
 // The answer through the view its Content-Type or its first bytes choose; an answer that is
 // none of them (an HTML page, plain text) as received. A JSONP answer is its head, the JSON
 // inside indented, and its tail.
-std::string AnswerView(std::string_view answer, std::string_view content_type);
+std::string AnswerView(std::string_view answer, std::string_view content_type,
+                       NoteLanguage language = NoteLanguage::kRussian);
 
 }  // namespace vkprobe::request

@@ -9,6 +9,7 @@
 
 #include "ui/caption_room.h"
 #include "ui/qt_text.h"
+#include "ui/screen_centre.h"
 
 namespace vkprobe::ui {
 
@@ -49,6 +50,7 @@ std::string InputBox(const QString& caption, const QString& prompt,
   layout->addWidget(field);
   layout->addLayout(buttons);
   KeepRoomForCaption(*layout, caption);
+  CentreOnScreen(dialog);
 
   if (dialog.exec() != QDialog::Accepted) return default_text;
   return ToAnsi(field->text());

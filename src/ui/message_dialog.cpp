@@ -15,6 +15,7 @@
 #include "ui/caption_room.h"
 #include "ui/mnemonic_text.h"
 #include "ui/qt_text.h"
+#include "ui/screen_centre.h"
 
 namespace vkprobe::ui {
 
@@ -85,6 +86,7 @@ MessageDialog::MessageDialog(const std::string& text) : text_(text) {
   layout->addWidget(new WrappedText(ParseMnemonics(ToQString(text)), max_width, this));
   layout->addLayout(buttons);
   KeepRoomForCaption(*layout, windowTitle());
+  CentreOnScreen(*this);
 }
 
 void ShowMessage(const std::string& text) {

@@ -404,22 +404,29 @@ std::optional<std::string_view> ElementText(std::string_view text,
   return found;
 }
 
-std::string XmlView(std::string_view answer) {
+std::string XmlView(std::string_view answer, NoteLanguage language) {
   const std::string_view mark = answer.starts_with(kByteOrderMark) ? kByteOrderMark : "";
   Indenter indenter(MaxViewSize(answer.size()) - mark.size());
   if (!Scan(answer.substr(mark.size()), indenter)) {
-    return NotXmlNote() + "\n" + std::string(answer);
+    return NotXmlNote(language) + "\n" + std::string(answer);
   }
   std::string indented;
   if (indenter.Finish(indented)) return std::string(mark) + indented;
-  return TooLongNote(answer.size()) + "\n" + std::string(answer);
+  return TooLongNote(answer.size(), language) + "\n" + std::string(answer);
 }
 
-std::string NotXmlNote() { return "[показан как получен: это не XML]"; }
+std::string NotXmlNote(NoteLanguage language) {
+  if (language == NoteLanguage::kEnglish) return "[shown as received: this is not XML]";
+  return "[показан как получен: это не XML]";
+}
 
-std::string TooLongNote(std::size_t answer_size) {
-  return "[XML показан как получен: с отступами он занял бы больше " + std::to_string(kMaxGrowth) +
-         " × " + std::to_string(answer_size) + " + " + std::to_string(kMaxGrowthSlack) + " байт]";
+std::string TooLongNote(std::size_t answer_size, NoteLanguage language) {
+  const std::string bound = std::to_string(kMaxGrowth) + " × " + std::to_string(answer_size) +
+                            " + " + std::to_string(kMaxGrowthSlack);
+  if (language == NoteLanguage::kEnglish) {
+    return "[XML shown as received: indented it would take more than " + bound + " bytes]";
+  }
+  return "[XML показан как получен: с отступами он занял бы больше " + bound + " байт]";
 }
 
 }  // namespace vkprobe::xml

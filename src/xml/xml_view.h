@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "note_language.h"
+
 namespace vkprobe::xml {
 
 // The same indentation and the same bound as the JSON view's.
@@ -42,10 +44,10 @@ std::optional<std::string_view> ElementText(std::string_view text,
 
 // XML re-indented, an element or other piece of markup per line, the text ended by a line
 // feed; anything else as received under NotXmlNote or TooLongNote.
-std::string XmlView(std::string_view answer);
+std::string XmlView(std::string_view answer, NoteLanguage language = NoteLanguage::kRussian);
 
 // The lines above an answer shown as received, without their line feed.
-std::string NotXmlNote();
-std::string TooLongNote(std::size_t answer_size);
+std::string NotXmlNote(NoteLanguage language = NoteLanguage::kRussian);
+std::string TooLongNote(std::size_t answer_size, NoteLanguage language = NoteLanguage::kRussian);
 
 }  // namespace vkprobe::xml

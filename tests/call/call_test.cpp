@@ -124,7 +124,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        "",
        OkAnswer(kNested),
        0,
-       Eq("[JSON показан как получен: с отступами он занял бы больше 4 × 199998 + 4096 байт]\n" +
+       Eq("[JSON shown as received: indented it would take more than 4 × 199998 + 4096 bytes]\n" +
           kNested),
        Eq(""),
        ::testing::_},
@@ -432,7 +432,7 @@ TEST_F(CallTest, OptionsAndExitStatuses) {
        std::nullopt,
        1,
        Eq(""),
-       Eq("Socket Error # 10061\r\nConnection refused.\n"
+       Eq("Socket Error # 10061\nConnection refused.\n"
           "while posting to http://127.0.0.1:9/api.php\n"),
        ::testing::_},
   };
@@ -751,7 +751,7 @@ TEST_F(CallTest, TheHarFileHoldsEveryHopOfTheCall) {
   const test::ProcessResult refused = Call({"--har", har, "method=a"}, nobody);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "Socket Error # 10061\r\nConnection refused.\n"
+            "Socket Error # 10061\nConnection refused.\n"
             "while posting to http://127.0.0.1:9/api.php\n");
   const Json entries = read_har()["log"]["entries"];
   ASSERT_EQ(entries.size(), 1u);

@@ -7,15 +7,23 @@
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "forms.h"
 #include "login/Unit2.h"
 #include "main/Unit1.h"
+#include "modal_script.h"
+#include "ui/app_title.h"
+#include "ui/input_dialog.h"
+#include "ui/message_dialog.h"
 
 namespace vkprobe::ui::test {
 namespace {
@@ -92,26 +100,31 @@ TEST_F(WindowManagerTest, AClickOnTheMainWindowBringsItInFrontOfTheLoginWindow) 
                       kWindowManagerMs));
 }
 
+// A property of `window` as the window manager reads it, its raw bytes.
+QByteArray Property(QWidget* window, const char* name, xcb_atom_t type) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11->connection();
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
+                            nullptr),
+      &std::free);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, window->winId(), atom->atom, type, 0, 64),
+          nullptr),
+      &std::free);
+  return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                    xcb_get_property_value_length(reply.get()));
+}
+
 // The login window's EWMH states, as the window manager keeps them.
 QStringList NetWmStates() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11->connection();
-  const auto atom = [&](const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
-                              nullptr),
-        &std::free);
-    return reply->atom;
-  };
-  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(connection,
-                             xcb_get_property(connection, 0, Form2->winId(), atom("_NET_WM_STATE"),
-                                              XCB_ATOM_ATOM, 0, 64),
-                             nullptr),
-      &std::free);
+  const QByteArray states = Property(Form2, "_NET_WM_STATE", XCB_ATOM_ATOM);
   QStringList names;
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-  for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i) {
+  const auto* atoms = reinterpret_cast<const xcb_atom_t*>(states.constData());
+  for (qsizetype i = 0; i < states.size() / 4; ++i) {
     std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> name(
         xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atoms[i]), nullptr),
         &std::free);
@@ -129,6 +142,52 @@ TEST_F(WindowManagerTest, TheLoginWindowStaysOffTheTaskbarEachTimeItIsShown) {
         << "showing " << showing << ": " << NetWmStates().join(' ').toStdString();
     Form2->close();
     ASSERT_TRUE(QTest::qWaitFor([] { return !Form2->windowHandle()->isExposed(); }));
+  }
+}
+
+// The taskbar shows the application title, which it reads off the icon name; the title bar
+// shows the caption.
+TEST_F(WindowManagerTest, TheTaskbarEntryShowsTheApplicationTitle) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  EXPECT_EQ(Property(&form_, "_NET_WM_ICON_NAME", XCB_GET_PROPERTY_TYPE_ANY),
+            ApplicationTitle().toUtf8());
+  EXPECT_EQ(Property(&form_, "_NET_WM_NAME", XCB_GET_PROPERTY_TYPE_ANY), "Form1");
+}
+
+// The input dialog and the message dialog, each framed by the window manager, have their
+// frame's centre within a pixel of the screen's centre.
+TEST_F(WindowManagerTest, TheDialogsAreCentredOnTheScreen) {
+  form_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+  const QPointF centre = QRectF(QGuiApplication::primaryScreen()->geometry()).center();
+  std::vector<QRect> frames;
+  // The frame as the window manager tells it (left, right, top, bottom) around the client area.
+  const auto measure = [&](QWidget* dialog) {
+    QByteArray extents;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          extents = Property(dialog, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+          return extents.size() == 16;
+        },
+        kWindowManagerMs));
+    const auto* sides = reinterpret_cast<const std::uint32_t*>(extents.constData());
+    frames.push_back(dialog->geometry().marginsAdded(
+        QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                 static_cast<int>(sides[3]))));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  };
+  ModalScript script;
+  script.Then(measure).Then(measure).Run([] {
+    InputBox(u"Добавление параметра"_s, u"Параметр"_s, "");
+    ShowMessage("api_id=270415\r\nmethod=getProfiles");
+  });
+  ASSERT_EQ(frames.size(), 2u);
+  for (const QRect& frame : frames) {
+    // A frame's centre lies between pixels when its size is even: the exact centre in floats.
+    const QPointF frame_centre(frame.x() + frame.width() / 2.0, frame.y() + frame.height() / 2.0);
+    EXPECT_LE(std::abs(frame_centre.x() - centre.x()), 1.0) << frame.x() << "," << frame.y();
+    EXPECT_LE(std::abs(frame_centre.y() - centre.y()), 1.0) << frame.x() << "," << frame.y();
   }
 }
 
