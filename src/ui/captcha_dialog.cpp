@@ -11,6 +11,7 @@
 
 #include "ui/caption_room.h"
 #include "ui/qt_text.h"
+#include "ui/screen_centre.h"
 
 namespace vkprobe::ui {
 
@@ -64,6 +65,7 @@ std::optional<std::string> CaptchaBox(const CaptchaImage& image) {
   layout->addLayout(row);
   layout->addLayout(buttons);
   KeepRoomForCaption(*layout, caption);
+  CentreOnScreen(dialog);
   field->setFocus();
 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

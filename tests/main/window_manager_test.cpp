@@ -22,6 +22,7 @@
 #include "main/Unit1.h"
 #include "modal_script.h"
 #include "ui/app_title.h"
+#include "ui/captcha_dialog.h"
 #include "ui/input_dialog.h"
 #include "ui/message_dialog.h"
 
@@ -155,8 +156,8 @@ TEST_F(WindowManagerTest, TheTaskbarEntryShowsTheApplicationTitle) {
   EXPECT_EQ(Property(&form_, "_NET_WM_NAME", XCB_GET_PROPERTY_TYPE_ANY), "Form1");
 }
 
-// The input dialog and the message dialog, each framed by the window manager, have their
-// frame's centre within a pixel of the screen's centre.
+// The input dialog, the message dialog and the captcha's dialog, each framed by the window
+// manager, have their frame's centre within a pixel of the screen's centre.
 TEST_F(WindowManagerTest, TheDialogsAreCentredOnTheScreen) {
   form_.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
@@ -178,11 +179,12 @@ TEST_F(WindowManagerTest, TheDialogsAreCentredOnTheScreen) {
     QTest::keyClick(dialog, Qt::Key_Escape);
   };
   ModalScript script;
-  script.Then(measure).Then(measure).Run([] {
+  script.Then(measure).Then(measure).Then(measure).Run([] {
     InputBox(u"Добавление параметра"_s, u"Параметр"_s, "");
     ShowMessage("api_id=270415\r\nmethod=getProfiles");
+    CaptchaBox({.bytes = {}, .problem = "no image"});
   });
-  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames.size(), 3u);
   for (const QRect& frame : frames) {
     // A frame's centre lies between pixels when its size is even: the exact centre in floats.
     const QPointF frame_centre(frame.x() + frame.width() / 2.0, frame.y() + frame.height() / 2.0);
