@@ -163,8 +163,7 @@ ApiAnswer Api::Checked(Call& call) {
   if (FieldValue(lines, "api_id") != account_.app_id) return call.Error(101);
   const auto sid = FieldValue(lines, "sid");
   if (!sid || !sessions_.IsLive(*sid)) return call.Error(5);
-  if (const SignatureVerdict verdict =
-          CheckSignature(account_.user_id, call.body, account_.secret);
+  if (const SignatureVerdict verdict = CheckSignature(account_.user_id, call.body, account_.secret);
       !verdict.valid) {
     return call.Error(4, "", DigestedForLog(account_.user_id, lines) + "; " + verdict.cause);
   }

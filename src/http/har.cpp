@@ -111,8 +111,7 @@ int HexDigit(char c) {
 // The values of the session that `mask` names, as the hops sent them in a form or a Cookie
 // line or were set them by a Set-Cookie: the longest first, so that a value holding another
 // is replaced whole.
-std::vector<std::string> SessionValuesOf(const std::vector<const Hop*>& hops,
-                                         const HarMask& mask) {
+std::vector<std::string> SessionValuesOf(const std::vector<const Hop*>& hops, const HarMask& mask) {
   std::vector<std::string> values;
   auto add = [&values](std::string value) {
     if (!value.empty()) values.push_back(std::move(value));

@@ -776,7 +776,8 @@ TEST_F(CallTest, TheHarFileHoldsEveryHopOfTheCall) {
 // another process of the user's finds the secret nowhere: not in its environment block, and
 // not in its memory, which is not dumpable.
 TEST_F(CallTest, TheSecretIsGuardedBeforeAnyInputIsRead) {
-  const std::vector<std::string> inputs[] = {{"--dry-run", "--params", "-"}, {"--check-sig", "-", "--uid", "1"}};
+  const std::vector<std::string> inputs[] = {{"--dry-run", "--params", "-"},
+                                             {"--check-sig", "-", "--uid", "1"}};
   for (const std::vector<std::string>& input : inputs) {
     SCOPED_TRACE(input.front());
     std::vector<std::string> argv = input;

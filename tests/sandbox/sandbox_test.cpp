@@ -19,8 +19,8 @@
 #include "form.h"
 #include "log_line.h"
 #include "md5_oracle.h"
-#include "request/line_sort.h"
 #include "options.h"
+#include "request/line_sort.h"
 #include "signature.h"
 
 namespace vkprobe::sandbox {
