@@ -1,5 +1,6 @@
 // The browser view on Qt WebEngine, built into the vkprobe_browser library. It only relays:
 // what the pages mean is the login window's business.
+#include <QAccessible>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -35,6 +36,16 @@ void ChooseSoftwareRenderingWithoutGl() {
   flags += " --disable-gpu";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
   previous_log_filter = QLoggingCategory::installFilter(WithoutEngineGlReport);
+}
+
+// The engine builds the page's accessibility tree, which a screen reader reads, only when this
+// variable is set before its first view; a desktop whose accessibility is on (a screen
+// reader's bridge has made the toolkit's accessibility active) asks for it.
+void ShowThePageToAScreenReader() {
+  if (QAccessible::isActive() &&
+      !qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) {
+    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+  }
 }
 
 class WebBrowser : public BrowserView {
@@ -83,5 +94,6 @@ class WebBrowser : public BrowserView {
 
 extern "C" Q_DECL_EXPORT vkprobe::login::BrowserView* vkprobe_create_browser_view(QWidget* parent) {
   vkprobe::login::ChooseSoftwareRenderingWithoutGl();
+  vkprobe::login::ShowThePageToAScreenReader();
   return new vkprobe::login::WebBrowser(parent);
 }

@@ -5,8 +5,9 @@ Starts weston's headless backend (no Xwayland, so only Qt's Wayland plugin can s
 a D-Bus session with accessibility turned on, as a desktop with a screen reader has it, and
 vkprobe-demo in it. Weston's headless backend has no seat, so the controls are worked through
 AT-SPI, as a screen reader works them: presses "Логин вконтакте" and waits for the login page
-in the window "Логин", adds the line method=getServerTime in the input dialog, presses
-"Послать запрос" and OK on the box of signed lines, and reads the answer from Memo1. The
+in the window "Логин", reads its heading, fields and button as a screen reader does, adds the
+line method=getServerTime in the input dialog, presses "Послать запрос" and OK on the box of
+signed lines, and reads the answer from Memo1. The
 page's fields take no text through accessibility, so the call goes out without a login and the
 service's answer is its error object. Standard error must hold the stand-in's request log and
 nothing else.
@@ -112,6 +113,12 @@ def drive(log):
     press(main, "Логин вконтакте")
     wait_for('the window "Логин" shows', lambda: window("Логин"))
     logged("GET /login.php 200")
+    # A screen reader reads the page: the program turns the engine's accessibility on when the
+    # desktop's is on.
+    login = window("Логин")
+    for role, name in (("heading", "Вход ВКонтакте"), ("text", "Телефон или e-mail"),
+                       ("password text", "Пароль"), ("push button", "Войти")):
+        wait_for(f'the login page\'s {role} "{name}" is read', lambda: control(login, role, name))
 
     press(main, "Добавить")
     dialog = wait_for('the dialog "Добавление параметра"', lambda: window("Добавление параметра"))
