@@ -132,9 +132,7 @@ ExchangeWindow::~ExchangeWindow() {
 
 void ExchangeWindow::Open() {
   if (!fitted_) FitToScreen();
-  show();
-  raise();
-  activateWindow();
+  ui::BringBack(*this);
 }
 
 void ExchangeWindow::SignedCall(std::uint64_t call, request::Signature signature) {

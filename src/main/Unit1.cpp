@@ -18,6 +18,7 @@
 #include "ui/memo.h"
 #include "ui/message_dialog.h"
 #include "ui/qt_text.h"
+#include "ui/taskbar.h"
 #include "ui/window_font.h"
 
 TForm1* Form1 = nullptr;
@@ -136,9 +137,7 @@ TForm1::TForm1(const vkprobe::settings::Settings& settings)
 TForm1::~TForm1() { delete exchange_window_; }
 
 void TForm1::Button1Click() {
-  Form2->show();
-  Form2->raise();
-  Form2->activateWindow();
+  vkprobe::ui::BringBack(*Form2);
   Form2->Navigate(vkprobe::login::LoginPageUrl(settings_.site_root, settings_.app_id));
 }
 

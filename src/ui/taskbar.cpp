@@ -48,4 +48,11 @@ void KeepOffTaskbar(QWidget& window) {
   xcb_flush(connection);
 }
 
+void BringBack(QWidget& window) {
+  window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
+
 }  // namespace vkprobe::ui

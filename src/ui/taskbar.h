@@ -13,4 +13,8 @@ namespace vkprobe::ui {
 // has asked to be mapped: the window manager takes the request after the window.
 void KeepOffTaskbar(QWidget& window);
 
+// Shows `window` in front and active, restored first when the user minimised it: a window off
+// the taskbar has no other way back than the control that opens it.
+void BringBack(QWidget& window);
+
 }  // namespace vkprobe::ui

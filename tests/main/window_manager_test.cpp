@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "exchange/exchange_window.h"
 #include "forms.h"
 #include "login/Unit2.h"
 #include "main/Unit1.h"
@@ -143,6 +145,27 @@ TEST_F(WindowManagerTest, TheLoginWindowStaysOffTheTaskbarEachTimeItIsShown) {
         << "showing " << showing << ": " << NetWmStates().join(' ').toStdString();
     Form2->close();
     ASSERT_TRUE(QTest::qWaitFor([] { return !Form2->windowHandle()->isExposed(); }));
+  }
+}
+
+// The login and exchange windows have no taskbar entry, so a minimised one comes back, in
+// front, through the control that opens it.
+TEST_F(WindowManagerTest, AMinimisedWindowComesBackThroughTheControlThatOpensIt) {
+  exchange::ExchangeWindow& exchange = form_.Exchange();
+  const std::pair<QWidget*, std::function<void()>> windows[] = {
+      {Form2, [&] { ShowLoginWindow(); }},
+      {&exchange, [&] { exchange.Open(); }},
+  };
+  for (const auto& [window, open] : windows) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Xdotool({"windowminimize", "--sync", WindowId(window)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, kWindowManagerMs));
+    open();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !window->isMinimized() && window->windowHandle()->isExposed(); },
+        kWindowManagerMs));
   }
 }
 
