@@ -156,7 +156,8 @@ TEST_F(WindowManagerTest, AMinimisedWindowComesBackThroughTheControlThatOpensIt)
       {Form2, [&] { ShowLoginWindow(); }},
       {&exchange, [&] { exchange.Open(); }},
   };
-  for (const auto& [window, open] : windows) {
+  for (const auto& [shown, open] : windows) {
+    QWidget* window = shown;  // a name the lambdas below can capture
     SCOPED_TRACE(window->windowTitle().toStdString());
     open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
