@@ -43,8 +43,10 @@ TextRows::TextRows(std::string_view text) : text_(text) {
 }
 
 TextRows::Row TextRows::Make(std::size_t index, std::size_t begin, std::size_t unit) const {
+  // A line of exactly kRowBytes is one row, its line feed one byte further.
   const std::size_t room = std::min(kRowBytes, text_.size() - begin);
-  const auto* feed = static_cast<const char*>(std::memchr(text_.data() + begin, '\n', room));
+  const auto* feed = static_cast<const char*>(
+      std::memchr(text_.data() + begin, '\n', std::min(kRowBytes + 1, text_.size() - begin)));
   if (feed != nullptr) {
     const auto end = static_cast<std::size_t>(feed - text_.data());
     return {index, begin, end, end + 1, unit};
