@@ -116,9 +116,11 @@ class ByteViewAccessible : public QAccessibleWidget, public QAccessibleTextInter
 
 namespace {
 
-QAccessibleInterface* AccessibleOf(const QString& /*class_name*/, QObject* object) {
-  if (auto* view = dynamic_cast<ByteView*>(object)) return new ByteViewAccessible(view);
-  return nullptr;
+// Asked for every object the screen readers meet, some half made or half gone: known by the
+// class name alone.
+QAccessibleInterface* AccessibleOf(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String(ByteView::staticMetaObject.className())) return nullptr;
+  return new ByteViewAccessible(static_cast<ByteView*>(object));
 }
 
 }  // namespace

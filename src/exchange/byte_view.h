@@ -19,6 +19,8 @@ class QTextLayout;
 namespace vkprobe::exchange {
 
 class ByteView : public QAbstractScrollArea {
+  Q_OBJECT
+
  public:
   // `name` is what screen readers call the view.
   explicit ByteView(const QString& name, QWidget* parent = nullptr);

@@ -114,7 +114,7 @@ void FindBar::Search() {
       const auto from = static_cast<std::size_t>(at);
       matches_.push_back({from, from + static_cast<std::size_t>(needle.size()), nullptr});
     }
-  } else if (auto* bytes = dynamic_cast<ByteView*>(view_.data())) {
+  } else if (auto* bytes = qobject_cast<ByteView*>(view_)) {
     for (const ByteView::Span& span : bytes->Find(needle)) {
       matches_.push_back({span.begin, span.end, nullptr});
     }
@@ -143,7 +143,7 @@ void FindBar::Go(std::size_t index) {
     cursor.setPosition(static_cast<int>(match.end), QTextCursor::KeepAnchor);
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
-  } else if (auto* bytes = dynamic_cast<ByteView*>(view_.data())) {
+  } else if (auto* bytes = qobject_cast<ByteView*>(view_)) {
     bytes->Select(match.at, match.end);
   } else if (auto* tree = qobject_cast<QTreeWidget*>(view_)) {
     tree->setCurrentItem(match.item, static_cast<int>(match.at));

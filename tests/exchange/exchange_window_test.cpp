@@ -39,7 +39,7 @@ QStringList TextsOf(QWidget& window) {
   QStringList texts = {window.windowTitle()};
   for (QWidget* widget : window.findChildren<QWidget*>()) {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) texts << edit->toPlainText();
-    if (auto* bytes = dynamic_cast<exchange::ByteView*>(widget)) {
+    if (auto* bytes = qobject_cast<exchange::ByteView*>(widget)) {
       texts << QString::fromStdString(bytes->Text());
     }
     if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
