@@ -32,17 +32,29 @@ std::size_t ByteOfUnit(std::string_view bytes, std::size_t unit) {
 }
 
 TextRows::TextRows(std::string_view text) : text_(text) {
-  Row row = Make(0, 0, 0);
-  for (;;) {
-    if (row.index % kGroup == 0) groups_.push_back({row.begin, row.unit});
+  std::size_t begin = 0;
+  std::size_t unit = 0;
+  std::size_t index = 0;
+  for (;; ++index) {
+    if (index % kGroup == 0) groups_.push_back({begin, unit});
+    // An empty line, the most common row of a text of many lines, without a call.
+    if (begin < text_.size() && text_[begin] == '\n') {
+      ++begin;
+      ++unit;
+      continue;
+    }
+    const Row row = Make(index, begin, unit);
+    unit += UnitsOf(text_.substr(begin, row.next - begin));
     if (row.next == text_.size() && row.end == row.next) break;
-    row = After(row);
+    begin = row.next;
   }
-  count_ = row.index + 1;
-  units_ = row.unit + UnitsOf(text_.substr(row.begin, row.end - row.begin));
+  count_ = index + 1;
+  units_ = unit;
 }
 
 TextRows::Row TextRows::Make(std::size_t index, std::size_t begin, std::size_t unit) const {
+  // An empty line, the most common row of a text of many lines, at no cost.
+  if (begin < text_.size() && text_[begin] == '\n') return {index, begin, begin, begin + 1, unit};
   // A line of exactly kRowBytes is one row, its line feed one byte further.
   const std::size_t room = std::min(kRowBytes, text_.size() - begin);
   const auto* feed = static_cast<const char*>(
@@ -56,7 +68,8 @@ TextRows::Row TextRows::Make(std::size_t index, std::size_t begin, std::size_t u
 }
 
 TextRows::Row TextRows::After(const Row& row) const {
-  const std::size_t units = UnitsOf(text_.substr(row.begin, row.next - row.begin));
+  const std::size_t units =
+      row.next == row.begin + 1 ? 1 : UnitsOf(text_.substr(row.begin, row.next - row.begin));
   return Make(row.index + 1, row.next, row.unit + units);
 }
 
