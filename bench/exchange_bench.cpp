@@ -316,9 +316,10 @@ void MeasureView(const std::string& shape, std::size_t mib) {
   std::sort(shown_ms.begin(), shown_ms.end());
   std::sort(page_ms.begin(), page_ms.end());
   const double shown = shown_ms[kRuns / 2];
-  std::printf("%3zu MiB %-34s text of %6.1f MiB shown %7.1f ms (goal <= %.0f)  page down %6.1f ms  %s\n",
-              mib, shape.c_str(), static_cast<double>(text.size()) / kMiB, shown, kSelectGoalMs,
-              page_ms[kRuns / 2], shown <= kSelectGoalMs ? "ok" : "MISSED");
+  std::printf(
+      "%3zu MiB %-34s text of %6.1f MiB shown %7.1f ms (goal <= %.0f)  page down %6.1f ms  %s\n",
+      mib, shape.c_str(), static_cast<double>(text.size()) / kMiB, shown, kSelectGoalMs,
+      page_ms[kRuns / 2], shown <= kSelectGoalMs ? "ok" : "MISSED");
   std::fflush(stdout);
 }
 
@@ -332,8 +333,9 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::string(argv[1]) == "view") {
     QApplication app(argc, argv);
-    std::printf("the body view alone: a text set up to its first paint, a page down (medians of %d)\n",
-                kRuns);
+    std::printf(
+        "the body view alone: a text set up to its first paint, a page down (medians of %d)\n",
+        kRuns);
     for (const char* shape : {"ff", "lf", "json", "json-string"}) MeasureView(shape, 64);
     return 0;
   }

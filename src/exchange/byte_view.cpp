@@ -40,7 +40,10 @@ std::string_view Bytes(const std::string& text, std::size_t from, std::size_t to
 
 class ByteViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  explicit ByteViewAccessible(ByteView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+  explicit ByteViewAccessible(ByteView* view)
+      : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+  using QAccessibleWidget::text;  // the name and the like; the text's pieces below
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -222,8 +225,8 @@ std::vector<ByteView::Span> ByteView::Find(const QString& needle) const {
 }
 
 std::unique_ptr<QTextLayout> ByteView::Lay(const TextRows::Row& row) const {
-  auto layout =
-      std::make_unique<QTextLayout>(Converted(Bytes(text_, row.begin, row.end)), font(), viewport());
+  auto layout = std::make_unique<QTextLayout>(Converted(Bytes(text_, row.begin, row.end)), font(),
+                                              viewport());
   QTextOption option;
   option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   option.setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(u' '));
@@ -334,8 +337,8 @@ void ByteView::keyPressEvent(QKeyEvent* event) {
       if (far) return MoveCaret(event->key() == Qt::Key_Home ? 0 : text_.size(), keep);
       const TextRows::Row row = rows_.RowOf(caret_);
       const std::unique_ptr<QTextLayout> layout = Lay(row);
-      const QTextLine line = layout->lineForTextPosition(
-          static_cast<int>(UnitsOf(Bytes(text_, row.begin, caret_))));
+      const QTextLine line =
+          layout->lineForTextPosition(static_cast<int>(UnitsOf(Bytes(text_, row.begin, caret_))));
       int unit = line.textStart();
       if (event->key() == Qt::Key_End) {
         unit += line.textLength();
@@ -540,8 +543,8 @@ void ByteView::Copy() const {
 void ByteView::Changed() {
   viewport()->update();
   if (!QAccessible::isActive()) return;
-  QAccessibleTextCursorEvent moved(this, static_cast<int>(std::min<std::size_t>(
-                                             INT_MAX, rows_.UnitOf(caret_))));
+  QAccessibleTextCursorEvent moved(
+      this, static_cast<int>(std::min<std::size_t>(INT_MAX, rows_.UnitOf(caret_))));
   QAccessible::updateAccessibility(&moved);
 }
 

@@ -71,11 +71,11 @@ TEST_F(ByteViewTest, SelectsByKeysAndMouseAndCopies) {
   const int line = view_->fontMetrics().lineSpacing();
   QWidget* viewport = view_->viewport();
   QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(1, line / 2));
-  QMouseEvent drag(QEvent::MouseMove, QPointF(1, 2 * line + line / 2),
-                   viewport->mapToGlobal(QPointF(1, 2 * line + line / 2)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  const QPoint third(1, 2 * line + line / 2);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(third), viewport->mapToGlobal(QPointF(third)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &drag);
-  QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(1, 2 * line + line / 2));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, third);
   EXPECT_EQ(view_->SelectedText(), u"первая строка\nвторая 😀\n"_s);
 
   // Ctrl+A, then "Копировать" of the context menu.

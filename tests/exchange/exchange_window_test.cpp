@@ -265,7 +265,8 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   ASSERT_EQ(list.topLevelItemCount(), 200);
   EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/2"_s);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), u"GET /201 HTTP/1.1\n\n"_s);
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()),
+            u"GET /201 HTTP/1.1\n\n"_s);
   list.setCurrentItem(list.topLevelItem(0));
   EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), u"GET /2 HTTP/1.1\n\n"_s);
   EXPECT_TRUE(window.details->copy_curl->isEnabled());
@@ -293,7 +294,8 @@ TEST(ExchangeWindow, BodyIsMadeAfterTheListener) {
   journal.End(std::move(hop));
   EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()), u""_s);
   QCoreApplication::processEvents();
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()), u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
+  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
+            u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
 }
 
 }  // namespace

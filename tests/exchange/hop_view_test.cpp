@@ -186,9 +186,8 @@ TEST_F(HopViewTest, TimingLine) {
 }
 
 TEST_F(HopViewTest, ViewsOfBytesAreFixedWidthAndWrapOnRequest) {
-  for (QWidget* text : std::initializer_list<QWidget*>{view_->request_text, view_->body_text,
-                                                       view_->answer_head_text,
-                                                       view_->signature_text}) {
+  for (QWidget* text : std::initializer_list<QWidget*>{
+           view_->request_text, view_->body_text, view_->answer_head_text, view_->signature_text}) {
     EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->accessibleName().toStdString();
   }
   const struct {

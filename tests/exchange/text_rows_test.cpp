@@ -102,7 +102,8 @@ TEST(TextRowsTest, RowsAndUnitsOfShapes) {
       {"a line of exactly a row", std::string(kRow, 'x') + "\ny"},
       {"a line one byte longer", std::string(kRow + 1, 'x')},
       {"a character across the cut", std::string(kRow - 2, 'x') + emoji + emoji},
-      {"a long line of two-byte characters", [] {
+      {"a long line of two-byte characters",
+       [] {
          std::string text;
          for (int i = 0; i < 5000; ++i) text += "я";
          return text;
