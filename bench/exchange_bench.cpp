@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,8 @@
 
 #include "answer_shapes.h"
 #include "child_process.h"
+#include "exchange/byte_view.h"
+#include "exchange/hop_text.h"
 #include "loopback_server.h"
 #include "main/Unit1.h"
 #include "main/startup.h"
@@ -284,6 +287,42 @@ Result MedianOf(const Case& c, bool open) {
   return result;
 }
 
+// The body and request view alone, on a text of `mib` MiB of `shape` as received: the journal
+// keeps only the first MiB of a body, but the view must keep up with any text. Prints the
+// medians of setting the text up to its first paint, and of a page down.
+void MeasureView(const std::string& shape, std::size_t mib) {
+  const std::string text =
+      vkprobe::exchange::ShownBytes(vkprobe::bench::AnswerOfShape(shape, mib * kMiB));
+  std::vector<double> shown_ms;
+  std::vector<double> page_ms;
+  for (int i = 0; i < kRuns; ++i) {
+    vkprobe::exchange::ByteView view(QStringLiteral("Тело ответа"));
+    view.SetWrap(true);
+    view.resize(800, 600);
+    view.show();
+    QApplication::processEvents();
+    std::string copy = text;
+    QElapsedTimer clock;
+    clock.start();
+    view.SetText(std::move(copy));
+    view.viewport()->repaint();
+    shown_ms.push_back(clock.nsecsElapsed() / 1e6);
+    QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    clock.restart();
+    QApplication::sendEvent(&view, &page);
+    view.viewport()->repaint();
+    page_ms.push_back(clock.nsecsElapsed() / 1e6);
+  }
+  std::sort(shown_ms.begin(), shown_ms.end());
+  std::sort(page_ms.begin(), page_ms.end());
+  const double shown = shown_ms[kRuns / 2];
+  std::printf(
+      "%3zu MiB %-34s text of %6.1f MiB shown %7.1f ms (goal <= %.0f)  page down %6.1f ms  %s\n",
+      mib, shape.c_str(), static_cast<double>(text.size()) / kMiB, shown, kSelectGoalMs,
+      page_ms[kRuns / 2], shown <= kSelectGoalMs ? "ok" : "MISSED");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +330,14 @@ int main(int argc, char** argv) {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (argc == 3 || argc == 4) {
     return MeasureOne(argc, argv, argv[1], std::strtoul(argv[2], nullptr, 10), argc == 3);
+  }
+  if (argc == 2 && std::string(argv[1]) == "view") {
+    QApplication app(argc, argv);
+    std::printf(
+        "the body view alone: a text set up to its first paint, a page down (medians of %d)\n",
+        kRuns);
+    for (const char* shape : {"ff", "lf", "json", "json-string"}) MeasureView(shape, 64);
+    return 0;
   }
   std::printf(
       "exchange window on the body tab: program frozen from the answer's last byte to the next "
@@ -320,5 +367,14 @@ int main(int argc, char** argv) {
         (box.peak_kb - box.before_kb) / 1024.0, ok ? "ok" : "MISSED");
     std::fflush(stdout);
   }
+  // The view in a process of its own, so that its memory weighs on no other measure.
+  std::fflush(stdout);
+  const vkprobe::bench::Child view =
+      vkprobe::bench::StartChild({vkprobe::bench::ExecutablePath("exchange_bench"), "view"});
+  for (std::string line = vkprobe::bench::ReadLine(view.out); !line.empty();
+       line = vkprobe::bench::ReadLine(view.out)) {
+    std::printf("%s\n", line.c_str());
+  }
+  vkprobe::bench::FinishChild(view);
   return all_ran ? 0 : 1;
 }

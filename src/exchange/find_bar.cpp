@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "exchange/byte_view.h"
+
 namespace vkprobe::exchange {
 
 FindBar::FindBar(QWidget* parent) : QWidget(parent) {
@@ -109,13 +111,18 @@ void FindBar::Search() {
     const QString raw = edit->document()->toRawText();
     for (qsizetype at = raw.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
          at = raw.indexOf(needle, at + needle.size(), Qt::CaseInsensitive)) {
-      matches_.push_back({static_cast<int>(at), nullptr});
+      const auto from = static_cast<std::size_t>(at);
+      matches_.push_back({from, from + static_cast<std::size_t>(needle.size()), nullptr});
+    }
+  } else if (auto* bytes = qobject_cast<ByteView*>(view_)) {
+    for (const ByteView::Span& span : bytes->Find(needle)) {
+      matches_.push_back({span.begin, span.end, nullptr});
     }
   } else if (auto* tree = qobject_cast<QTreeWidget*>(view_)) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
       for (int column = 0; column < tree->columnCount(); ++column) {
         if ((*it)->text(column).contains(needle, Qt::CaseInsensitive)) {
-          matches_.push_back({column, *it});
+          matches_.push_back({static_cast<std::size_t>(column), 0, *it});
         }
       }
     }
@@ -132,12 +139,14 @@ void FindBar::Go(std::size_t index) {
   const Match& match = matches_[index];
   if (auto* edit = qobject_cast<QPlainTextEdit*>(view_)) {
     QTextCursor cursor(edit->document());
-    cursor.setPosition(match.at);
-    cursor.setPosition(match.at + static_cast<int>(text->text().size()), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(match.at));
+    cursor.setPosition(static_cast<int>(match.end), QTextCursor::KeepAnchor);
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
+  } else if (auto* bytes = qobject_cast<ByteView*>(view_)) {
+    bytes->Select(match.at, match.end);
   } else if (auto* tree = qobject_cast<QTreeWidget*>(view_)) {
-    tree->setCurrentItem(match.item, match.at);
+    tree->setCurrentItem(match.item, static_cast<int>(match.at));
     tree->scrollToItem(match.item);
   }
   count->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(matches_.size()));

@@ -1,7 +1,7 @@
-// The find bar of the hop view: finds a text in one view at a time (a text view, or a tree's
-// cells), ignoring case, and counts the matches ("2 из 5"). Next and previous go round; the
-// match shown is the view's selection. Esc closes the bar whenever the focus is in it, before
-// any shortcut of the window sees the key.
+// The find bar of the hop view: finds a text in one view at a time (a text view, a view of
+// bytes, or a tree's cells), ignoring case, and counts the matches ("2 из 5"). Next and previous go
+// round; the match shown is the view's selection. Esc closes the bar whenever the focus is in it,
+// before any shortcut of the window sees the key.
 #pragma once
 
 #include <QLabel>
@@ -18,8 +18,8 @@ class FindBar : public QWidget {
  public:
   explicit FindBar(QWidget* parent = nullptr);
 
-  // The view to search, a QPlainTextEdit or a QTreeWidget, searched at once when the bar is
-  // open; also called when the view's text has changed.
+  // The view to search, a QPlainTextEdit, a ByteView or a QTreeWidget, searched at once when the
+  // bar is open; also called when the view's text has changed.
   void SetView(QWidget* view);
 
   // Shows the bar with the focus in its text, all of it selected.
@@ -42,7 +42,8 @@ class FindBar : public QWidget {
 
  private:
   struct Match {
-    int at;  // a text view's position, or a tree's column
+    std::size_t at;  // where a text view's match begins, or a tree's column
+    std::size_t end;
     QTreeWidgetItem* item;
   };
 

@@ -16,7 +16,6 @@
 #include "http/curl_command.h"
 #include "ui/box_frame.h"
 #include "ui/file_dialog.h"
-#include "ui/memo.h"
 #include "ui/qt_text.h"
 
 namespace vkprobe::exchange {
@@ -63,12 +62,10 @@ QTreeWidget* Table(const QStringList& titles, const QString& name) {
   return table;
 }
 
-QCheckBox* WrapToggle(QPlainTextEdit* view) {
+QCheckBox* WrapToggle(ByteView* view) {
   auto* toggle = new QCheckBox(QStringLiteral("Пе&реносить строки"));
-  toggle->setChecked(view->lineWrapMode() != QPlainTextEdit::NoWrap);
-  QObject::connect(toggle, &QCheckBox::toggled, view, [view](bool wrap) {
-    view->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  });
+  toggle->setChecked(view->Wraps());
+  QObject::connect(toggle, &QCheckBox::toggled, view, &ByteView::SetWrap);
   return toggle;
 }
 
@@ -86,7 +83,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   // Wrapped, so that a long line never widens the window past a screen at a large scale.
   timing->setWordWrap(true);
 
-  request_text = BytesView(QStringLiteral("Запрос, как отправлен"));
+  request_text = new ByteView(QStringLiteral("Запрос, как отправлен"));
   request_wrap = WrapToggle(request_text);
   form_fields = Table({QStringLiteral("Поле формы"), QStringLiteral("Значение (раскодировано)")},
                       QStringLiteral("Поля формы, как отправлены"));
@@ -110,14 +107,9 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   head_layout->addWidget(answer_headers);
   head_layout->addWidget(answer_head_text);
 
-  // The answer box's kind of view, which keeps up with any text the body gives: it lays out
-  // only what it shows. Wrapped at first, so that a body of one long line can be read.
-  body_text = ui::NewMemo(nullptr);
-  body_text->setReadOnly(true);
-  body_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  body_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  body_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  body_text->setAccessibleName(QStringLiteral("Тело ответа"));
+  // Wrapped at first, so that a body of one long line can be read.
+  body_text = new ByteView(QStringLiteral("Тело ответа"));
+  body_text->SetWrap(true);
   body_as_received = new QCheckBox(QStringLiteral("Как полу&чено, без форматирования"));
   body_wrap = WrapToggle(body_text);
   body_page = new QWidget;
@@ -201,17 +193,17 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
   cookies->clear();
   if (!hop) {
     timing->clear();
-    request_text->clear();
+    request_text->SetText({});
     form_fields->hide();
     answer_head_text->clear();
-    body_text->clear();
+    body_text->SetText({});
     signature_text->clear();
     body_stale_ = false;
     SearchAgain();
     return;
   }
   timing->setText(TimingText(*hop));
-  request_text->setPlainText(BytesAsText(hop->request));
+  request_text->SetText(ShownBytes(hop->request));
   for (const QStringList& row : FormRows(*hop)) AddRow(form_fields->invisibleRootItem(), row);
   form_fields->setVisible(!hop->form_lines.empty());
   ShowHeaders(*hop);
@@ -276,7 +268,7 @@ void HopView::ShowBody() {
     body +=
         "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
   }
-  ui::SetMemoText(*body_text, body);
+  body_text->SetText(std::move(body));
   SearchAgain();
 }
 

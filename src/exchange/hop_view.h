@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "exchange/byte_view.h"
 #include "exchange/find_bar.h"
 #include "http/journal.h"
 #include "request/sign.h"
@@ -35,7 +36,7 @@ class HopView : public QWidget {
   QTabWidget* tabs;
   QWidget* request_page;
   QCheckBox* request_wrap;
-  QPlainTextEdit* request_text;
+  ByteView* request_text;
   QTreeWidget* form_fields;  // hidden for a hop that posted no form
   QWidget* answer_head_page;
   QCheckBox* answer_head_as_received;
@@ -44,7 +45,7 @@ class HopView : public QWidget {
   QWidget* body_page;
   QCheckBox* body_as_received;
   QCheckBox* body_wrap;
-  QPlainTextEdit* body_text;
+  ByteView* body_text;
   QTreeWidget* cookies;  // a row for those sent and one for those set, the cookies below
   QPlainTextEdit* signature_text;
   FindBar* find;

@@ -92,7 +92,7 @@ TEST_F(ExchangeListTest, TheSelectionStaysWhereTheUserPutIt) {
   EXPECT_EQ(list.currentItem(), list.topLevelItem(1));
   Hop(LastCall(), 200);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(1));
-  EXPECT_EQ(window.details->request_text->toPlainText(),
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()),
             u"GET / HTTP/1.1\nCookie: remixsid="_s + QString::fromStdString(kSession) + u"\n\n"_s);
   EXPECT_EQ(window.details->answer_head_text->toPlainText(), u"HTTP/1.1 200 X\n\n"_s);
 
@@ -131,7 +131,7 @@ TEST_F(ExchangeListTest, TheSelectionStaysWhereTheUserPutIt) {
   QTest::mouseClick(window.clear, Qt::LeftButton);
   EXPECT_TRUE(journal_.Hops().empty());
   EXPECT_EQ(list.topLevelItemCount(), 0);
-  EXPECT_EQ(window.details->request_text->toPlainText(), u""_s);
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), u""_s);
   EXPECT_FALSE(window.details->copy_curl->isEnabled());
   Hop(0, 200);
   ASSERT_EQ(list.topLevelItemCount(), 1);

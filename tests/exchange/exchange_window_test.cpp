@@ -39,6 +39,9 @@ QStringList TextsOf(QWidget& window) {
   QStringList texts = {window.windowTitle()};
   for (QWidget* widget : window.findChildren<QWidget*>()) {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) texts << edit->toPlainText();
+    if (auto* bytes = qobject_cast<exchange::ByteView*>(widget)) {
+      texts << QString::fromStdString(bytes->Text());
+    }
     if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
     if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
@@ -135,17 +138,17 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
     EXPECT_EQ(hop.text(exchange::kMethod), rows[i].hop_method);
   }
   EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
-  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(2)));
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(2)));
   EXPECT_EQ(window.details->answer_head_text->toPlainText(),
             Shown(plain.substr(0, plain.find("\r\n\r\n") + 4)));
   window.details->tabs->setCurrentWidget(window.details->body_page);
-  EXPECT_EQ(window.details->body_text->toPlainText(), u"not json \\xFF"_s);
+  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()), u"not json \\xFF"_s);
 
   // The first post: its JSON re-indented with its escapes as written, its signature laid
   // open.
   Select(1);
-  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(1)));
-  EXPECT_EQ(window.details->body_text->toPlainText(),
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(1)));
+  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
             u"{\n  \"response\": [\n    {\n      \"uid\": 1,\n"
             u"      \"first_name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\"\n    }\n  ]\n}\n"_s);
   const std::string sig =
@@ -165,13 +168,13 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
       u"sig:\t"_s +
           QString::fromStdString(sig) + u"\n"_s);
   window.details->body_as_received->setChecked(true);
-  EXPECT_EQ(window.details->body_text->toPlainText(),
+  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
             uR"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})"_s);
   window.details->body_as_received->setChecked(false);
 
   // The page request has no signature.
   Select(0);
-  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(0)));
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(0)));
   EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
 
   // Copy as curl: with the stored session cookie, and the real curl sends the same bytes.
@@ -230,12 +233,12 @@ TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
   list.setCurrentItem(post.child(0));
   const QString signature = window.details->signature_text->toPlainText();
   EXPECT_TRUE(signature.startsWith(u"sig = MD5"_s)) << signature.toStdString();
-  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(0)));
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(0)));
   list.setCurrentItem(post.child(1));
   EXPECT_EQ(window.details->signature_text->toPlainText(), signature);
   // The call's row shows its last hop.
   list.setCurrentItem(&post);
-  EXPECT_EQ(window.details->request_text->toPlainText(), Shown(peer_.Request(1)));
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(1)));
   Select(1);
   EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
 }
@@ -262,9 +265,10 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   ASSERT_EQ(list.topLevelItemCount(), 200);
   EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/2"_s);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
-  EXPECT_EQ(window.details->request_text->toPlainText(), u"GET /201 HTTP/1.1\n\n"_s);
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()),
+            u"GET /201 HTTP/1.1\n\n"_s);
   list.setCurrentItem(list.topLevelItem(0));
-  EXPECT_EQ(window.details->request_text->toPlainText(), u"GET /2 HTTP/1.1\n\n"_s);
+  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), u"GET /2 HTTP/1.1\n\n"_s);
   EXPECT_TRUE(window.details->copy_curl->isEnabled());
 
   http::Hop unsent = journal.Begin(journal.BeginCall(), "GET", "https://h/");
@@ -288,9 +292,10 @@ TEST(ExchangeWindow, BodyIsMadeAfterTheListener) {
   http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://h/api.php");
   hop.body = R"({"b":1.10,"a":[]})";
   journal.End(std::move(hop));
-  EXPECT_EQ(window.details->body_text->toPlainText(), u""_s);
+  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()), u""_s);
   QCoreApplication::processEvents();
-  EXPECT_EQ(window.details->body_text->toPlainText(), u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
+  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
+            u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
 }
 
 }  // namespace

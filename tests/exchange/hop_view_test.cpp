@@ -186,21 +186,21 @@ TEST_F(HopViewTest, TimingLine) {
 }
 
 TEST_F(HopViewTest, ViewsOfBytesAreFixedWidthAndWrapOnRequest) {
-  for (QPlainTextEdit* text :
-       {view_->request_text, view_->body_text, view_->answer_head_text, view_->signature_text}) {
+  for (QWidget* text : std::initializer_list<QWidget*>{
+           view_->request_text, view_->body_text, view_->answer_head_text, view_->signature_text}) {
     EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->accessibleName().toStdString();
   }
   const struct {
     QCheckBox* toggle;
-    QPlainTextEdit* text;
+    exchange::ByteView* text;
     bool wrapped;
   } toggles[] = {{view_->request_wrap, view_->request_text, false},
                  {view_->body_wrap, view_->body_text, true}};
   for (const auto& t : toggles) {
     EXPECT_EQ(t.toggle->isChecked(), t.wrapped);
-    EXPECT_EQ(t.text->lineWrapMode() != QPlainTextEdit::NoWrap, t.wrapped);
+    EXPECT_EQ(t.text->Wraps(), t.wrapped);
     t.toggle->toggle();
-    EXPECT_EQ(t.text->lineWrapMode() != QPlainTextEdit::NoWrap, !t.wrapped);
+    EXPECT_EQ(t.text->Wraps(), !t.wrapped);
   }
 }
 
@@ -303,7 +303,7 @@ TEST_F(HopViewTest, FindCountsAndGoesRound) {
   // Another tab, counted again: the request's text.
   view_->tabs->setCurrentWidget(view_->request_page);
   EXPECT_EQ(view_->find->count->text(), u"1 из 1"_s);
-  EXPECT_EQ(view_->request_text->textCursor().selectedText(), u"remixsid"_s);
+  EXPECT_EQ(view_->request_text->SelectedText(), u"remixsid"_s);
   view_->find->text->setText(u"нет такого"_s);
   EXPECT_EQ(view_->find->count->text(), u"Не найдено"_s);
   view_->find->text->setText(u"%"_s);
@@ -358,7 +358,7 @@ TEST(HopViewKeyboard, FindsByKeyboardAlone) {
   EXPECT_TRUE(shows(u"2 из 5"_s)) << view.find->count->text().toStdString();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
   EXPECT_EQ(view.find->count->text(), u"3 из 5"_s);
-  EXPECT_EQ(view.request_text->textCursor().selectedText(), u"="_s);
+  EXPECT_EQ(view.request_text->SelectedText(), u"="_s);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(view.find->isVisible());
   EXPECT_TRUE(window.isVisible());
