@@ -192,7 +192,7 @@ bool Scan(std::string_view text, Take&& take) {
 // pass `limit`.
 class Indenter {
  public:
-  explicit Indenter(std::size_t limit) : limit_(limit) {}
+  explicit Indenter(std::size_t limit) : text_(limit) {}
 
   void operator()(Token token, std::string_view bytes) {
     switch (token) {
@@ -224,12 +224,7 @@ class Indenter {
   }
 
   // The whole text, or nothing when it passed the limit.
-  bool Finish(std::string& text) {
-    Put("\n");
-    if (over_) return false;
-    text = std::move(text_);
-    return true;
-  }
+  bool Finish(std::string& text) { return text_.Finish(text); }
 
  private:
   // What goes before a member or an element: nothing after a name, else its own line.
@@ -245,25 +240,10 @@ class Indenter {
     }
   }
 
-  void NewLine() {
-    static const std::string kSpaces(kIndentWidth * kMaxIndentLevels, ' ');
-    Put("\n");
-    Put(std::string_view(kSpaces).substr(0, kIndentWidth * std::min(depth_, kMaxIndentLevels)));
-  }
+  void NewLine() { text_.NewLine(depth_); }
+  void Put(std::string_view bytes) { text_.Put(bytes); }
 
-  void Put(std::string_view bytes) {
-    if (over_) return;
-    if (text_.size() + bytes.size() > limit_) {
-      over_ = true;
-      text_ = {};
-      return;
-    }
-    text_.append(bytes);
-  }
-
-  const std::size_t limit_;
-  std::string text_;
-  bool over_ = false;
+  text::IndentedText text_;
   std::size_t depth_ = 0;
   bool opened_ = false;
   bool after_name_ = false;

@@ -16,19 +16,16 @@
 #include <string_view>
 
 #include "note_language.h"
+#include "text/indented_text.h"
 
 namespace vkprobe::json {
 
-// Each level indents by this many spaces, up to kMaxIndentLevels levels; deeper levels stay at
-// that indentation, so that deep nesting does not make every line long.
-constexpr std::size_t kIndentWidth = 2;
-constexpr std::size_t kMaxIndentLevels = 32;
-constexpr std::size_t kMaxGrowth = 4;
-constexpr std::size_t kMaxGrowthSlack = 4096;
-
-constexpr std::size_t MaxViewSize(std::size_t answer_size) {
-  return kMaxGrowth * answer_size + kMaxGrowthSlack;
-}
+// The indentation and the bound that every exact view shares.
+using text::kIndentWidth;
+using text::kMaxGrowth;
+using text::kMaxGrowthSlack;
+using text::kMaxIndentLevels;
+using text::MaxViewSize;
 
 // One JSON value with whitespace around it, by RFC 8259's grammar, its strings well-formed
 // UTF-8 (as the RFC asks of JSON text).

@@ -258,7 +258,7 @@ bool Scan(std::string_view text, Take&& take) {
 // pass `limit`.
 class Indenter {
  public:
-  explicit Indenter(std::size_t limit) : limit_(limit) {}
+  explicit Indenter(std::size_t limit) : text_(limit) {}
 
   void operator()(Token token, std::string_view bytes, std::string_view) {
     switch (token) {
@@ -295,12 +295,7 @@ class Indenter {
   }
 
   // The whole text, or nothing when it passed the limit.
-  bool Finish(std::string& text) {
-    Put("\n");
-    if (over_) return false;
-    text = std::move(text_);
-    return true;
-  }
+  bool Finish(std::string& text) { return text_.Finish(text); }
 
  private:
   enum class After { kStart, kText, kMarkup, kOpen };
@@ -310,24 +305,12 @@ class Indenter {
   void Lead(bool inline_close) {
     blank_ = {};
     if (after_ == After::kStart || after_ == After::kText || inline_close) return;
-    static const std::string kSpaces(kIndentWidth * kMaxIndentLevels, ' ');
-    Put("\n");
-    Put(std::string_view(kSpaces).substr(0, kIndentWidth * std::min(depth_, kMaxIndentLevels)));
+    text_.NewLine(depth_);
   }
 
-  void Put(std::string_view bytes) {
-    if (over_) return;
-    if (text_.size() + bytes.size() > limit_) {
-      over_ = true;
-      text_ = {};
-      return;
-    }
-    text_.append(bytes);
-  }
+  void Put(std::string_view bytes) { text_.Put(bytes); }
 
-  const std::size_t limit_;
-  std::string text_;
-  bool over_ = false;
+  text::IndentedText text_;
   std::size_t depth_ = 0;
   After after_ = After::kStart;
   std::string_view blank_;

@@ -15,18 +15,16 @@
 #include <string_view>
 
 #include "note_language.h"
+#include "text/indented_text.h"
 
 namespace vkprobe::xml {
 
-// The same indentation and the same bound as the JSON view's.
-constexpr std::size_t kIndentWidth = 2;
-constexpr std::size_t kMaxIndentLevels = 32;
-constexpr std::size_t kMaxGrowth = 4;
-constexpr std::size_t kMaxGrowthSlack = 4096;
-
-constexpr std::size_t MaxViewSize(std::size_t answer_size) {
-  return kMaxGrowth * answer_size + kMaxGrowthSlack;
-}
+// The indentation and the bound that every exact view shares.
+using text::kIndentWidth;
+using text::kMaxGrowth;
+using text::kMaxGrowthSlack;
+using text::kMaxIndentLevels;
+using text::MaxViewSize;
 
 // Well-formed XML 1.0 in UTF-8: one root element, tags that close in order, attributes quoted
 // and not repeated, references to the five predefined entities or to characters (any entity
