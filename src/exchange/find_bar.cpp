@@ -17,8 +17,8 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
   text->setAccessibleName(QStringLiteral("Искомый текст"));
   auto* label = new QLabel(QStringLiteral("&Найти:"));
   label->setBuddy(text);
+  // No name of its own: a screen reader names the count by what it says, "2 из 5".
   count = new QLabel;
-  count->setAccessibleName(QStringLiteral("Найдено"));
   next = new QPushButton(QStringLiteral("&Следующее"));
   next->setToolTip(QStringLiteral("Следующее совпадение (F3)"));
   previous = new QPushButton(QStringLiteral("Пре&дыдущее"));

@@ -281,6 +281,11 @@ TEST_F(HopViewTest, FindCountsAndGoesRound) {
   EXPECT_TRUE(view_->find->text->hasFocus());
   QTest::keyClicks(view_->find->text, u"REMIXSID"_s);
   EXPECT_EQ(view_->find->count->text(), u"1 из 2"_s);
+  // A screen reader hears the count as it reads.
+  const auto heard = [&] {
+    return QAccessible::queryAccessibleInterface(view_->find->count)->text(QAccessible::Name);
+  };
+  EXPECT_EQ(heard(), u"1 из 2"_s);
   QTreeWidget& cookies = *view_->cookies;
   EXPECT_EQ(cookies.currentItem(), cookies.topLevelItem(0)->child(0));
   const struct {
@@ -306,6 +311,7 @@ TEST_F(HopViewTest, FindCountsAndGoesRound) {
   EXPECT_EQ(view_->request_text->SelectedText(), u"remixsid"_s);
   view_->find->text->setText(u"нет такого"_s);
   EXPECT_EQ(view_->find->count->text(), u"Не найдено"_s);
+  EXPECT_EQ(heard(), u"Не найдено"_s);
   view_->find->text->setText(u"%"_s);
   EXPECT_EQ(view_->find->count->text(), u"1 из 12"_s);
   QTest::mouseClick(view_->find->previous, Qt::LeftButton);
