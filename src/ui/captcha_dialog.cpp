@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/caption_room.h"
+#include "ui/input_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/screen_centre.h"
 
@@ -46,19 +46,11 @@ std::optional<std::string> CaptchaBox(const CaptchaImage& image) {
   field->setMinimumWidth(kFieldWidth);
   field->setAccessibleName(QStringLiteral("Код с картинки"));
   label->setBuddy(field);
-  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QHBoxLayout* buttons = OkCancelButtons(dialog);
 
   auto* row = new QHBoxLayout;
   row->addWidget(label);
   row->addWidget(field);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(&dialog);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(picture, 0, Qt::AlignHCenter);

@@ -20,6 +20,19 @@ constexpr int kFieldWidth = 260;
 
 }  // namespace
 
+QHBoxLayout* OkCancelButtons(QDialog& dialog) {
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  return buttons;
+}
+
 std::string InputBox(const QString& caption, const QString& prompt,
                      const std::string& default_text) {
   QDialog dialog;
@@ -34,16 +47,8 @@ std::string InputBox(const QString& caption, const QString& prompt,
   field->setText(ToQString(default_text));
   field->selectAll();
   label->setBuddy(field);  // screen readers name the field by the prompt
-  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QHBoxLayout* buttons = OkCancelButtons(dialog);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(&dialog);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(label);

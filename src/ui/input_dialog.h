@@ -4,7 +4,14 @@
 #include <QString>
 #include <string>
 
+class QDialog;
+class QHBoxLayout;
+
 namespace vkprobe::ui {
+
+// "OK" (the default button, which accepts) and "Cancel" (which rejects) of a dialog that asks
+// for a line, made in that order and laid out at the right of a row.
+QHBoxLayout* OkCancelButtons(QDialog& dialog);
 
 // Centred on the screen, not resizable: `prompt` word-wrapped above one line field that takes
 // at most 255 characters and starts with `default_text`, all of it selected; "OK" is the
