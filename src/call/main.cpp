@@ -269,8 +269,7 @@ int main(int argc, char** argv) {
   try {
     return vkprobe::call::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws
-    const auto* own = dynamic_cast<const vkprobe::Error*>(&error);
-    vkprobe::call::PrintError(own ? own->Message() : error.what());
+    vkprobe::call::PrintError(vkprobe::WholeMessage(error));
     return vkprobe::call::kFailed;
   }
 }

@@ -165,8 +165,7 @@ AnswerHead HttpClient::State::JournalHop(HopPlan& plan) {
   } catch (const std::exception& failure) {
     // Without an answer that decided its fate, the connection is in no known state.
     if (!plan.settled) connection.Close();
-    const auto* error = dynamic_cast<const Error*>(&failure);
-    hop.error = error ? std::string(error->Message()) : failure.what();
+    hop.error = WholeMessage(failure);
     end();
     throw;
   }
