@@ -30,7 +30,7 @@ std::string VerboseText(const http::Hop& hop) {
     const std::string_view body = std::string_view(hop.request).substr(hop.head_size);
     if (!body.empty()) AppendLine(text, "> ", body);
   }
-  for (const http::AnswerBlock& block : hop.blocks) {
+  for (const http::AnswerHead& block : hop.blocks) {
     AppendLine(text, "< ", block.status_line);
     AppendHeaders(text, "< ", block.headers);
   }

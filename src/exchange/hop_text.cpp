@@ -33,7 +33,7 @@ QString BytesAsText(std::string_view bytes) { return ui::ToQString(ShownBytes(by
 
 std::string BodyAsText(const http::Hop& hop) {
   std::string view = ShownBytes(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
-  const http::AnswerBlock* final_block = hop.Final();
+  const http::AnswerHead* final_block = hop.Final();
   if (final_block == nullptr || final_block->status != 200) return view;
   const auto error = request::ServiceErrorOf(hop.body);
   if (!error) return view;
@@ -46,7 +46,7 @@ std::string BodyAsText(const http::Hop& hop) {
 
 QString AnswerHeadText(const http::Hop& hop) {
   QString text;
-  for (const http::AnswerBlock& block : hop.blocks) {
+  for (const http::AnswerHead& block : hop.blocks) {
     text += BytesAsText(block.status_line) + u'\n';
     for (const http::Header& header : block.headers) {
       text += BytesAsText(header.name) + u':';

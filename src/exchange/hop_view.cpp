@@ -230,7 +230,7 @@ void HopView::ShowHeaders(const http::Hop& hop) {
     head += QStringLiteral("\nОшибка: ") + BytesAsText(hop.error);
   }
   answer_head_text->setPlainText(head);
-  for (const http::AnswerBlock& block : hop.blocks) {
+  for (const http::AnswerHead& block : hop.blocks) {
     QTreeWidgetItem* status =
         AddRow(answer_headers->invisibleRootItem(), {BytesAsText(block.status_line), QString()});
     status->setFirstColumnSpanned(true);
