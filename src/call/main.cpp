@@ -228,9 +228,8 @@ int Run(const std::vector<std::string>& args) {
   // The secret is out of the environment before any input is read: a read that waits on a
   // FIFO or a terminal finds it only in this process's memory, which main made non-dumpable.
   const settings::Settings settings =
-      settings::LoadSettings(options.dry_run || options.check_sig ? settings::SettingsUse::kSignOnly
+      settings::TakeSettings(options.dry_run || options.check_sig ? settings::SettingsUse::kSignOnly
                                                                   : settings::SettingsUse::kSend);
-  settings::EraseSecretVariable();
   if (options.check_sig) return CheckCapturedSig(options, settings);
   std::vector<std::string> user_lines = UserLines(options);
   if (options.captcha_sid) {
