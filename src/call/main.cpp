@@ -47,6 +47,7 @@ std::vector<std::string> ReadParams(const std::string& path) {
   return path == "-" ? request::ReadParamInput(STDIN_FILENO) : request::ReadParamFile(path);
 }
 
+// The lines given and read, in order, and with a captcha's answer the two lines that carry it.
 std::vector<std::string> UserLines(const Options& options) {
   std::vector<std::string> lines;
   for (const LineSource& source : options.sources) {
@@ -55,6 +56,9 @@ std::vector<std::string> UserLines(const Options& options) {
       continue;
     }
     for (std::string& line : ReadParams(source.text)) lines.push_back(line);
+  }
+  if (options.captcha_sid) {
+    lines = request::WithCaptcha(lines, *options.captcha_sid, *options.captcha_key);
   }
   return lines;
 }
@@ -90,10 +94,25 @@ std::string SessionId(const Options& options) {
   return session_id;
 }
 
-void PrintDryRun(const settings::Settings& settings, const std::string& session_id,
-                 const std::string& user_id, const std::vector<std::string>& user_lines) {
-  const request::Signature signature =
-      request::SignCall(session_id, user_id, user_lines, settings.app_id, settings.app_secret);
+// What the signature covers besides the settings, read in this order: the lines, the session
+// and the user id.
+struct Signed {
+  std::vector<std::string> user_lines;
+  std::string session_id;
+  std::string user_id;
+};
+
+Signed SignedInput(const Options& options) {
+  Signed input;
+  input.user_lines = UserLines(options);
+  input.session_id = SessionId(options);
+  input.user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
+  return input;
+}
+
+void PrintDryRun(const settings::Settings& settings, const Signed& input) {
+  const request::Signature signature = request::SignCall(
+      input.session_id, input.user_id, input.user_lines, settings.app_id, settings.app_secret);
   for (const std::string& line : signature.SignedLines()) std::cout << line << '\n';
   std::cout << '\n' << request::DigestInputText(signature) << '\n';
 }
@@ -183,15 +202,22 @@ bool PrintCurl(http::HttpClient& client) {
   return true;
 }
 
+// The answer as it came, or indented under --pretty and on a terminal.
+void PrintAnswer(const std::string& answer, const Options& options, const http::Hop& hop) {
+  const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
+  std::cout << (pretty ? request::AnswerView(answer, request::ContentTypeOf(hop),
+                                             NoteLanguage::kEnglish)
+                       : answer);
+}
+
 // The signed call and its outcome on the terminal: the answer, or the call's error and where
 // it was posted.
 int Post(http::HttpClient& client, const std::vector<std::string>& args, const Options& options,
-         const settings::Settings& settings, const std::string& session_id,
-         const std::string& user_id, const std::vector<std::string>& user_lines) {
+         const settings::Settings& settings, const Signed& input) {
   std::string answer;
   try {
-    answer = request::SendSignedRequest(client, settings, session_id, user_id, user_lines,
-                                        [](const std::string&) {});
+    answer = request::SendSignedRequest(client, settings, input.session_id, input.user_id,
+                                        input.user_lines, [](const std::string&) {});
   } catch (const Error& error) {
     if (options.curl) PrintCurl(client);
     // The window's text stays as it is; a terminal can also say where the post went.
@@ -204,10 +230,7 @@ int Post(http::HttpClient& client, const std::vector<std::string>& args, const O
   if (options.curl) {
     if (!PrintCurl(client)) return kFailed;
   } else {
-    const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
-    const std::string_view content_type = request::ContentTypeOf(client.Journal().Hops().back());
-    std::cout << (pretty ? request::AnswerView(answer, content_type, NoteLanguage::kEnglish)
-                         : answer);
+    PrintAnswer(answer, options, client.Journal().Hops().back());
   }
   const auto error = request::ServiceErrorOf(answer);
   if (!error) return kAnswered;
@@ -217,6 +240,24 @@ int Post(http::HttpClient& client, const std::vector<std::string>& args, const O
     SaveCaptchaImage(client, error->captcha_img, *options.captcha_image);
   }
   return kErrorObject;
+}
+
+// The post with the hops on standard error under --verbose, and the HAR log after it.
+int PostAndLog(const std::vector<std::string>& args, const Options& options,
+               const settings::Settings& settings, const Signed& input) {
+  http::HttpClient client;
+  if (options.verbose) {
+    client.Journal().OnHopEnded(
+        [](const http::Hop& hop) { std::cerr << VerboseText(hop) << std::flush; });
+  }
+  const int status = Post(client, args, options, settings, input);
+  // The HAR holds every hop that went out, also when the call failed. It is written once the
+  // outcome is shown, so that a HAR that cannot be written adds its own error (and status 1,
+  // from main) and hides nothing.
+  if (options.har_file) {
+    http::WriteHarFile(*options.har_file, client.Journal().Hops(), options.har_mask);
+  }
+  return status;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -231,30 +272,12 @@ int Run(const std::vector<std::string>& args) {
       settings::TakeSettings(options.dry_run || options.check_sig ? settings::SettingsUse::kSignOnly
                                                                   : settings::SettingsUse::kSend);
   if (options.check_sig) return CheckCapturedSig(options, settings);
-  std::vector<std::string> user_lines = UserLines(options);
-  if (options.captcha_sid) {
-    user_lines = request::WithCaptcha(user_lines, *options.captcha_sid, *options.captcha_key);
-  }
-  const std::string session_id = SessionId(options);
-  const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
+  const Signed input = SignedInput(options);
   if (options.dry_run) {
-    PrintDryRun(settings, session_id, user_id, user_lines);
+    PrintDryRun(settings, input);
     return kAnswered;
   }
-
-  http::HttpClient client;
-  if (options.verbose) {
-    client.Journal().OnHopEnded(
-        [](const http::Hop& hop) { std::cerr << VerboseText(hop) << std::flush; });
-  }
-  const int status = Post(client, args, options, settings, session_id, user_id, user_lines);
-  // The HAR holds every hop that went out, also when the call failed. It is written once the
-  // outcome is shown, so that a HAR that cannot be written adds its own error (and status 1,
-  // from main) and hides nothing.
-  if (options.har_file) {
-    http::WriteHarFile(*options.har_file, client.Journal().Hops(), options.har_mask);
-  }
-  return status;
+  return PostAndLog(args, options, settings, input);
 }
 
 }  // namespace
