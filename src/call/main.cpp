@@ -31,10 +31,11 @@ namespace vkprobe::call {
 
 namespace {
 
-constexpr int kAnswered = 0;
-constexpr int kFailed = 1;
-constexpr int kErrorObject = 2;
-constexpr int kSigMismatch = 3;
+// The exit statuses, as --help tells them.
+constexpr int kSucceeded = 0;     // an answer, the help or the version, a dry run, "sig matches"
+constexpr int kFailed = 1;        // the run failed; the reason is on standard error
+constexpr int kServiceError = 2;  // the answer is the service's error object
+constexpr int kSigMismatch = 3;   // --check-sig: the captured body's sig is not the expected one
 
 // The error's text on standard error, after what went to standard output; its lines end in
 // LF alone, as the lines after it do, where the window's text has CR LF.
@@ -173,7 +174,7 @@ int CheckCapturedSig(const Options& options, const settings::Settings& settings)
   const request::SigCheck check = request::CheckSig(body, user_id, settings.app_secret);
   if (check.matches) {
     std::cout << "sig matches\n";
-    return kAnswered;
+    return kSucceeded;
   }
   std::cout << "sig does not match\n" << request::LikelyCauseLine(check.likely_cause) << '\n';
   for (const std::string& line : check.expected.sorted_lines) std::cout << Shown(line) << '\n';
@@ -233,13 +234,13 @@ int Post(http::HttpClient& client, const std::vector<std::string>& args, const O
     PrintAnswer(answer, options, client.Journal().Hops().back());
   }
   const auto error = request::ServiceErrorOf(answer);
-  if (!error) return kAnswered;
+  if (!error) return kSucceeded;
   std::cout << std::flush;
   std::cerr << ServiceErrorText(*error, args);
   if (options.captcha_image && !error->captcha_img.empty()) {
     SaveCaptchaImage(client, error->captcha_img, *options.captcha_image);
   }
-  return kErrorObject;
+  return kServiceError;
 }
 
 // The post with the hops on standard error under --verbose, and the HAR log after it.
@@ -264,7 +265,7 @@ int Run(const std::vector<std::string>& args) {
   const Options options = ParseOptions(args);
   if (options.help || options.version) {
     std::cout << (options.help ? UsageText() : VersionText());
-    return kAnswered;
+    return kSucceeded;
   }
   // The secret is out of the environment before any input is read: a read that waits on a
   // FIFO or a terminal finds it only in this process's memory, which main made non-dumpable.
@@ -275,7 +276,7 @@ int Run(const std::vector<std::string>& args) {
   const Signed input = SignedInput(options);
   if (options.dry_run) {
     PrintDryRun(settings, input);
-    return kAnswered;
+    return kSucceeded;
   }
   return PostAndLog(args, options, settings, input);
 }
