@@ -27,7 +27,7 @@
 #include "settings/settings.h"
 #include "text/text.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 namespace {
 
@@ -283,16 +283,16 @@ int Run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli
 
 int main(int argc, char** argv) {
   // First of all: no core dump and no other process of this user may read the secret this
   // process is about to hold.
   vkprobe::settings::GuardSecretMemory();
   try {
-    return vkprobe::call::Run(std::vector<std::string>(argv + 1, argv + argc));
+    return vkprobe::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws
-    vkprobe::call::PrintError(vkprobe::WholeMessage(error));
-    return vkprobe::call::kFailed;
+    vkprobe::cli::PrintError(vkprobe::WholeMessage(error));
+    return vkprobe::cli::kFailed;
   }
 }

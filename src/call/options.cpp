@@ -4,7 +4,7 @@
 
 #include "error.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 namespace {
 
@@ -186,4 +186,4 @@ variables (see vkprobe-call(1)).
 
 std::string VersionText() { return "vkprobe-call " VKPROBE_VERSION "\n"; }
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

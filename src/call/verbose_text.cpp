@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::string VerboseText(const http::Hop& hop) {
   return text;
 }
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli
