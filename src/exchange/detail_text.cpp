@@ -51,7 +51,7 @@ QStringList SetCookieRow(const http::SetCookie& cookie) {
 
 }  // namespace
 
-QString ExactText(std::string_view bytes) {
+QString TextKeepingControls(std::string_view bytes) {
   return ui::ToQString(text::Utf8ToAnsiShowingBadBytes(bytes));
 }
 
