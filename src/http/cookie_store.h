@@ -46,7 +46,7 @@ class CookieStore {
     std::optional<std::chrono::sys_seconds> expiry;
     bool secure = false;
     bool host_only = false;
-    std::string domain;     // the key of its domain: the Domain attribute, else the host's
+    std::string domain;      // the key of its domain: the Domain attribute, else the host's
     std::uint64_t used = 0;  // set when filed, and on each use
   };
 

@@ -269,9 +269,8 @@ Json ResponseCookie(const Header& header, const Masker& masker) {
 
 // The body masked as bytes, before it is told as text or as base64.
 Json Content(const Hop& hop, const AnswerHead* answer, const Masker& masker) {
-  Json content = {
-      {"size", hop.body.size()},
-      {"mimeType", answer ? masker.Text(answer->Value("Content-Type")) : ""}};
+  Json content = {{"size", hop.body.size()},
+                  {"mimeType", answer ? masker.Text(answer->Value("Content-Type")) : ""}};
   const std::string body = masker.Text(hop.body);
   if (IsUtf8(body)) {
     content["text"] = body;

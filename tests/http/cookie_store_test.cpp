@@ -382,7 +382,8 @@ TEST(CookieStoreTest, ParseReadsTheCookieOfOneValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set_cookie);
-    const std::optional<CookieStore::Cookie> cookie = CookieStore::Parse(c.set_cookie, c.host, kNow);
+    const std::optional<CookieStore::Cookie> cookie =
+        CookieStore::Parse(c.set_cookie, c.host, kNow);
     ASSERT_TRUE(cookie.has_value());
     EXPECT_EQ(cookie->name, "a");
     EXPECT_EQ(cookie->value, "1");
@@ -395,9 +396,9 @@ TEST(CookieStoreTest, ParseReadsTheCookieOfOneValue) {
   const std::string longest = "a=" + std::string(CookieStore::kMaxCookieBytes - 2, 'v');
   EXPECT_TRUE(CookieStore::Parse(longest, "vk.com", kNow).has_value());
   const std::pair<std::string, const char*> refused[] = {
-      {longest + "v", "vk.com"},          {"a\x01=1", "vk.com"},
-      {"a=1\x7F", "vk.com"},             {"a=1; domain=com", "vk.com"},
-      {"a=1; domain=ok.ru", "vk.com"},    {"a=1; domain=0.0.1", "127.0.0.1"},
+      {longest + "v", "vk.com"},       {"a\x01=1", "vk.com"},
+      {"a=1\x7F", "vk.com"},           {"a=1; domain=com", "vk.com"},
+      {"a=1; domain=ok.ru", "vk.com"}, {"a=1; domain=0.0.1", "127.0.0.1"},
   };
   for (const auto& [set_cookie, host] : refused) {
     SCOPED_TRACE(set_cookie.size() > 40 ? "one byte too long" : set_cookie);
