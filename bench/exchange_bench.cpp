@@ -292,7 +292,7 @@ Result MedianOf(const Case& c, bool open) {
 // medians of setting the text up to its first paint, and of a page down.
 void MeasureView(const std::string& shape, std::size_t mib) {
   const std::string text =
-      vkprobe::exchange::ShownBytes(vkprobe::bench::AnswerOfShape(shape, mib * kMiB));
+      vkprobe::exchange::TextEscapingControls(vkprobe::bench::AnswerOfShape(shape, mib * kMiB));
   std::vector<double> shown_ms;
   std::vector<double> page_ms;
   for (int i = 0; i < kRuns; ++i) {

@@ -1,19 +1,21 @@
-// The login window benchmark's launcher for the program: the steps of main(); once Form1 has
+// The login window benchmark's launcher for the program: its start-up; once Form1 has
 // painted, a press of "Логин вконтакте" and the report of the login page's first paint.
 #include <QEvent>
 #include <QTimer>
 
 #include "login/Unit2.h"
 #include "login_bench_launch.h"
-#include "main/application.h"
 #include "main/startup.h"
 
 namespace {
 
-// Presses Button1 once the first paint of Form1 has gone through, as a user would.
+// Presses Button1 once the first paint of Form1 has gone through, as a user would; it goes
+// with Form1.
 class PressAfterFirstPaint : public QObject {
  public:
-  explicit PressAfterFirstPaint(TForm1* form1) : form1_(form1) { form1->installEventFilter(this); }
+  explicit PressAfterFirstPaint(TForm1* form1) : QObject(form1), form1_(form1) {
+    form1->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -44,12 +46,6 @@ class PressAfterFirstPaint : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vkprobe::app::PrepareProcess();
-  vkprobe::app::Application app(argc, argv);
-  const std::optional<vkprobe::settings::Settings> settings = vkprobe::app::StartupSettings();
-  if (!settings) return EXIT_FAILURE;
-  const std::unique_ptr<TForm1> form1 = vkprobe::app::CreateForms(*settings);
-  PressAfterFirstPaint press(form1.get());
-  form1->show();
-  return app.exec();
+  return vkprobe::app::RunWindows(argc, argv,
+                                  [](TForm1& form1) { new PressAfterFirstPaint(&form1); });
 }

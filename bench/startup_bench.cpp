@@ -3,7 +3,7 @@
 // (before any login), each the median of several runs, printed as ratios.
 //
 // One source, three programs (the role is a compile definition): the driver, which starts
-// the other two and measures; a launcher that starts the way main() does, from vkprobe_main;
+// the other two and measures; a launcher that starts as the program does, from vkprobe_main;
 // and the bare window, which links only Qt Widgets and the peak reading. A launcher writes "shown
 // <peak kB>" to standard output once its window has been painted, and quits.
 #include <cstdio>
@@ -27,7 +27,6 @@
 #endif
 
 #if defined(STARTUP_BENCH_VKPROBE)
-#include "main/application.h"
 #include "main/startup.h"
 #endif
 
@@ -35,10 +34,10 @@ namespace {
 
 #if !defined(STARTUP_BENCH_DRIVER)
 
-// Reports once the first paint of `window` has gone through.
+// Reports once the first paint of `window` has gone through; it goes with the window.
 class FirstPaint : public QObject {
  public:
-  explicit FirstPaint(QWidget* window) { window->installEventFilter(this); }
+  explicit FirstPaint(QWidget* window) : QObject(window) { window->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -134,15 +133,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   std::printf("peak memory ratio vkprobe/bare: %.2fx (goal <= %.1fx)\n", p_mb / b_mb, kGoal);
   return 0;
 #elif defined(STARTUP_BENCH_VKPROBE)
-  // The steps of main(), with the window watched for its first paint.
-  vkprobe::app::PrepareProcess();
-  vkprobe::app::Application app(argc, argv);
-  const std::optional<vkprobe::settings::Settings> settings = vkprobe::app::StartupSettings();
-  if (!settings) return EXIT_FAILURE;
-  const std::unique_ptr<TForm1> form1 = vkprobe::app::CreateForms(*settings);
-  FirstPaint watch(form1.get());
-  form1->show();
-  return app.exec();
+  // The program's start-up, with the window watched for its first paint.
+  return vkprobe::app::RunWindows(argc, argv, [](TForm1& form1) { new FirstPaint(&form1); });
 #else
   QApplication app(argc, argv);
   QWidget window;

@@ -1,6 +1,7 @@
 // The program's one error type: an exception carrying the exact text the user sees.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,13 @@ class Error : public std::runtime_error {
  private:
   std::shared_ptr<const std::string> message_;
 };
+
+// The whole message of a caught exception: a vkprobe::Error's Message(), NUL bytes included;
+// what() of any other.
+inline std::string_view WholeMessage(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Error*>(&error)) return own->Message();
+  return error.what();
+}
 
 // How an error's message is shown, in the error box and by vkprobe-call alike: with a full
 // stop added when the message is not empty and its last byte is greater than "." (a letter or

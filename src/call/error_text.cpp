@@ -2,7 +2,7 @@
 
 #include "call/options.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 std::string ServiceErrorText(const request::ServiceError& error,
                              const std::vector<std::string>& args) {
@@ -21,4 +21,4 @@ std::string ServiceErrorText(const request::ServiceError& error,
   return text;
 }
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

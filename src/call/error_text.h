@@ -8,10 +8,10 @@
 
 #include "request/service_error.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 // `args` are the command line's arguments after the program's name.
 std::string ServiceErrorText(const request::ServiceError& error,
                              const std::vector<std::string>& args);
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

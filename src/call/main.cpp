@@ -27,14 +27,15 @@
 #include "settings/settings.h"
 #include "text/text.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 namespace {
 
-constexpr int kAnswered = 0;
-constexpr int kFailed = 1;
-constexpr int kErrorObject = 2;
-constexpr int kSigMismatch = 3;
+// The exit statuses, as --help tells them.
+constexpr int kSucceeded = 0;     // an answer, the help or the version, a dry run, "sig matches"
+constexpr int kFailed = 1;        // the run failed; the reason is on standard error
+constexpr int kServiceError = 2;  // the answer is the service's error object
+constexpr int kSigMismatch = 3;   // --check-sig: the captured body's sig is not the expected one
 
 // The error's text on standard error, after what went to standard output; its lines end in
 // LF alone, as the lines after it do, where the window's text has CR LF.
@@ -47,6 +48,7 @@ std::vector<std::string> ReadParams(const std::string& path) {
   return path == "-" ? request::ReadParamInput(STDIN_FILENO) : request::ReadParamFile(path);
 }
 
+// The lines given and read, in order, and with a captcha's answer the two lines that carry it.
 std::vector<std::string> UserLines(const Options& options) {
   std::vector<std::string> lines;
   for (const LineSource& source : options.sources) {
@@ -55,6 +57,9 @@ std::vector<std::string> UserLines(const Options& options) {
       continue;
     }
     for (std::string& line : ReadParams(source.text)) lines.push_back(line);
+  }
+  if (options.captcha_sid) {
+    lines = request::WithCaptcha(lines, *options.captcha_sid, *options.captcha_key);
   }
   return lines;
 }
@@ -90,10 +95,25 @@ std::string SessionId(const Options& options) {
   return session_id;
 }
 
-void PrintDryRun(const settings::Settings& settings, const std::string& session_id,
-                 const std::string& user_id, const std::vector<std::string>& user_lines) {
-  const request::Signature signature =
-      request::SignCall(session_id, user_id, user_lines, settings.app_id, settings.app_secret);
+// What the signature covers besides the settings, read in this order: the lines, the session
+// and the user id.
+struct Signed {
+  std::vector<std::string> user_lines;
+  std::string session_id;
+  std::string user_id;
+};
+
+Signed SignedInput(const Options& options) {
+  Signed input;
+  input.user_lines = UserLines(options);
+  input.session_id = SessionId(options);
+  input.user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
+  return input;
+}
+
+void PrintDryRun(const settings::Settings& settings, const Signed& input) {
+  const request::Signature signature = request::SignCall(
+      input.session_id, input.user_id, input.user_lines, settings.app_id, settings.app_secret);
   for (const std::string& line : signature.SignedLines()) std::cout << line << '\n';
   std::cout << '\n' << request::DigestInputText(signature) << '\n';
 }
@@ -154,7 +174,7 @@ int CheckCapturedSig(const Options& options, const settings::Settings& settings)
   const request::SigCheck check = request::CheckSig(body, user_id, settings.app_secret);
   if (check.matches) {
     std::cout << "sig matches\n";
-    return kAnswered;
+    return kSucceeded;
   }
   std::cout << "sig does not match\n" << request::LikelyCauseLine(check.likely_cause) << '\n';
   for (const std::string& line : check.expected.sorted_lines) std::cout << Shown(line) << '\n';
@@ -183,15 +203,22 @@ bool PrintCurl(http::HttpClient& client) {
   return true;
 }
 
+// The answer as it came, or indented under --pretty and on a terminal.
+void PrintAnswer(const std::string& answer, const Options& options, const http::Hop& hop) {
+  const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
+  std::cout << (pretty ? request::AnswerView(answer, request::ContentTypeOf(hop),
+                                             NoteLanguage::kEnglish)
+                       : answer);
+}
+
 // The signed call and its outcome on the terminal: the answer, or the call's error and where
 // it was posted.
 int Post(http::HttpClient& client, const std::vector<std::string>& args, const Options& options,
-         const settings::Settings& settings, const std::string& session_id,
-         const std::string& user_id, const std::vector<std::string>& user_lines) {
+         const settings::Settings& settings, const Signed& input) {
   std::string answer;
   try {
-    answer = request::SendSignedRequest(client, settings, session_id, user_id, user_lines,
-                                        [](const std::string&) {});
+    answer = request::SendSignedRequest(client, settings, input.session_id, input.user_id,
+                                        input.user_lines, [](const std::string&) {});
   } catch (const Error& error) {
     if (options.curl) PrintCurl(client);
     // The window's text stays as it is; a terminal can also say where the post went.
@@ -204,51 +231,27 @@ int Post(http::HttpClient& client, const std::vector<std::string>& args, const O
   if (options.curl) {
     if (!PrintCurl(client)) return kFailed;
   } else {
-    const bool pretty = options.pretty || isatty(STDOUT_FILENO) != 0;
-    const std::string_view content_type = request::ContentTypeOf(client.Journal().Hops().back());
-    std::cout << (pretty ? request::AnswerView(answer, content_type, NoteLanguage::kEnglish)
-                         : answer);
+    PrintAnswer(answer, options, client.Journal().Hops().back());
   }
   const auto error = request::ServiceErrorOf(answer);
-  if (!error) return kAnswered;
+  if (!error) return kSucceeded;
   std::cout << std::flush;
   std::cerr << ServiceErrorText(*error, args);
   if (options.captcha_image && !error->captcha_img.empty()) {
     SaveCaptchaImage(client, error->captcha_img, *options.captcha_image);
   }
-  return kErrorObject;
+  return kServiceError;
 }
 
-int Run(const std::vector<std::string>& args) {
-  const Options options = ParseOptions(args);
-  if (options.help || options.version) {
-    std::cout << (options.help ? UsageText() : VersionText());
-    return kAnswered;
-  }
-  // The secret is out of the environment before any input is read: a read that waits on a
-  // FIFO or a terminal finds it only in this process's memory, which main made non-dumpable.
-  const settings::Settings settings =
-      settings::LoadSettings(options.dry_run || options.check_sig ? settings::SettingsUse::kSignOnly
-                                                                  : settings::SettingsUse::kSend);
-  settings::EraseSecretVariable();
-  if (options.check_sig) return CheckCapturedSig(options, settings);
-  std::vector<std::string> user_lines = UserLines(options);
-  if (options.captcha_sid) {
-    user_lines = request::WithCaptcha(user_lines, *options.captcha_sid, *options.captcha_key);
-  }
-  const std::string session_id = SessionId(options);
-  const std::string user_id = FromOptionOrEnvironment(options.uid, "--uid", "VKPROBE_UID");
-  if (options.dry_run) {
-    PrintDryRun(settings, session_id, user_id, user_lines);
-    return kAnswered;
-  }
-
+// The post with the hops on standard error under --verbose, and the HAR log after it.
+int PostAndLog(const std::vector<std::string>& args, const Options& options,
+               const settings::Settings& settings, const Signed& input) {
   http::HttpClient client;
   if (options.verbose) {
     client.Journal().OnHopEnded(
         [](const http::Hop& hop) { std::cerr << VerboseText(hop) << std::flush; });
   }
-  const int status = Post(client, args, options, settings, session_id, user_id, user_lines);
+  const int status = Post(client, args, options, settings, input);
   // The HAR holds every hop that went out, also when the call failed. It is written once the
   // outcome is shown, so that a HAR that cannot be written adds its own error (and status 1,
   // from main) and hides nothing.
@@ -258,19 +261,38 @@ int Run(const std::vector<std::string>& args) {
   return status;
 }
 
+int Run(const std::vector<std::string>& args) {
+  const Options options = ParseOptions(args);
+  if (options.help || options.version) {
+    std::cout << (options.help ? UsageText() : VersionText());
+    return kSucceeded;
+  }
+  // The secret is out of the environment before any input is read: a read that waits on a
+  // FIFO or a terminal finds it only in this process's memory, which main made non-dumpable.
+  const settings::Settings settings =
+      settings::TakeSettings(options.dry_run || options.check_sig ? settings::SettingsUse::kSignOnly
+                                                                  : settings::SettingsUse::kSend);
+  if (options.check_sig) return CheckCapturedSig(options, settings);
+  const Signed input = SignedInput(options);
+  if (options.dry_run) {
+    PrintDryRun(settings, input);
+    return kSucceeded;
+  }
+  return PostAndLog(args, options, settings, input);
+}
+
 }  // namespace
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli
 
 int main(int argc, char** argv) {
   // First of all: no core dump and no other process of this user may read the secret this
   // process is about to hold.
   vkprobe::settings::GuardSecretMemory();
   try {
-    return vkprobe::call::Run(std::vector<std::string>(argv + 1, argv + argc));
+    return vkprobe::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {  // vkprobe::Error and whatever the library throws
-    const auto* own = dynamic_cast<const vkprobe::Error*>(&error);
-    vkprobe::call::PrintError(own ? own->Message() : error.what());
-    return vkprobe::call::kFailed;
+    vkprobe::cli::PrintError(vkprobe::WholeMessage(error));
+    return vkprobe::cli::kFailed;
   }
 }

@@ -4,68 +4,73 @@
 
 #include "error.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
-Options ParseOptions(const std::vector<std::string>& args) {
-  Options options;
-  bool lines_only = false;
-  bool har_with_session = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (lines_only || arg.empty() || arg.front() != '-') {
-      options.sources.push_back({false, arg});
-      continue;
-    }
-    if (arg == "--") {
-      lines_only = true;
-      continue;
-    }
-    // "--name=value" or "--name value" for the options that take one.
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    auto take_value = [&]() -> std::string {
-      if (value) return *value;
-      if (i + 1 == args.size()) throw Error("option " + name + " needs a value");
-      return args[++i];
-    };
-    if (name == "--params") {
-      options.sources.push_back({true, take_value()});
-      continue;
-    }
-    if (name == "--har") {
-      options.har_file = take_value();
-      continue;
-    }
-    if (name == "--check-sig") {
-      options.check_sig = take_value();
-      continue;
-    }
-    if (name == "--captcha-sid" || name == "--captcha-key" || name == "--captcha-image") {
-      (name == "--captcha-sid"   ? options.captcha_sid
-       : name == "--captcha-key" ? options.captcha_key
-                                 : options.captcha_image) = take_value();
-      continue;
-    }
-    if (name == "--sid" || name == "--uid") {
-      (name == "--sid" ? options.sid : options.uid) = take_value();
-      continue;
-    }
-    bool* flag = name == "--pretty"                    ? &options.pretty
-                 : name == "-v" || name == "--verbose" ? &options.verbose
-                 : name == "--dry-run"                 ? &options.dry_run
-                 : name == "--curl"                    ? &options.curl
-                 : name == "--har-with-session"        ? &har_with_session
-                 : name == "-h" || name == "--help"    ? &options.help
-                 : name == "--version"                 ? &options.version
-                                                       : nullptr;
-    if (!flag) throw Error("unknown option " + name + "; see vkprobe-call --help");
-    if (value) throw Error("option " + name + " takes no value");
+namespace {
+
+// An argument that starts with "-": "--name=value" is split at its first "="; any other is
+// all name, and an option that takes a value then takes the next argument.
+struct OptionArg {
+  std::string name;
+  std::optional<std::string> value;
+};
+
+OptionArg SplitOption(const std::string& arg) {
+  const std::size_t equals = arg.find('=');
+  if (!arg.starts_with("--") || equals == std::string::npos) return {arg, std::nullopt};
+  return {arg.substr(0, equals), arg.substr(equals + 1)};
+}
+
+// Where the value of an option that takes one goes (--params, which adds a source, aside);
+// null for any other name.
+std::optional<std::string>* ValueSlot(Options& options, const std::string& name) {
+  if (name == "--har") return &options.har_file;
+  if (name == "--check-sig") return &options.check_sig;
+  if (name == "--captcha-sid") return &options.captcha_sid;
+  if (name == "--captcha-key") return &options.captcha_key;
+  if (name == "--captcha-image") return &options.captcha_image;
+  if (name == "--sid") return &options.sid;
+  if (name == "--uid") return &options.uid;
+  return nullptr;
+}
+
+// The flag an option without a value sets; null for an unknown option.
+bool* FlagSlot(Options& options, bool& har_with_session, const std::string& name) {
+  return name == "--pretty"                    ? &options.pretty
+         : name == "-v" || name == "--verbose" ? &options.verbose
+         : name == "--dry-run"                 ? &options.dry_run
+         : name == "--curl"                    ? &options.curl
+         : name == "--har-with-session"        ? &har_with_session
+         : name == "-h" || name == "--help"    ? &options.help
+         : name == "--version"                 ? &options.version
+                                               : nullptr;
+}
+
+// Takes the option args[i] into `options`, with its value when it has one; returns the index
+// of the last argument it used, the value's when that came as the next argument.
+std::size_t TakeOption(const std::vector<std::string>& args, std::size_t i, Options& options,
+                       bool& har_with_session) {
+  const OptionArg option = SplitOption(args[i]);
+  auto value = [&]() -> std::string {
+    if (option.value) return *option.value;
+    if (i + 1 == args.size()) throw Error("option " + option.name + " needs a value");
+    return args[++i];
+  };
+  if (option.name == "--params") {
+    options.sources.push_back({true, value()});
+  } else if (std::optional<std::string>* slot = ValueSlot(options, option.name)) {
+    *slot = value();
+  } else {
+    bool* flag = FlagSlot(options, har_with_session, option.name);
+    if (!flag) throw Error("unknown option " + option.name + "; see vkprobe-call --help");
+    if (option.value) throw Error("option " + option.name + " takes no value");
     *flag = true;
   }
+  return i;
+}
+
+// The options that exclude or need each other, in this order.
+void CheckTogether(const Options& options, bool har_with_session) {
   if (options.dry_run && options.curl) {
     throw Error("--curl prints the request that was sent, and --dry-run sends none");
   }
@@ -73,7 +78,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
     throw Error("--har writes the exchange that was sent, and --dry-run sends none");
   }
   if (har_with_session && !options.har_file) throw Error("--har-with-session needs --har FILE");
-  if (har_with_session) options.har_mask.reset();
   if (options.check_sig &&
       (!options.sources.empty() || options.dry_run || options.curl || options.har_file)) {
     throw Error(
@@ -83,6 +87,26 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (options.captcha_sid.has_value() != options.captcha_key.has_value()) {
     throw Error("--captcha-sid and --captcha-key go together");
   }
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  bool lines_only = false;
+  bool har_with_session = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (lines_only || arg.empty() || arg.front() != '-') {
+      options.sources.push_back({false, arg});
+    } else if (arg == "--") {
+      lines_only = true;
+    } else {
+      i = TakeOption(args, i, options, har_with_session);
+    }
+  }
+  CheckTogether(options, har_with_session);
+  if (har_with_session) options.har_mask.reset();
   return options;
 }
 
@@ -162,4 +186,4 @@ variables (see vkprobe-call(1)).
 
 std::string VersionText() { return "vkprobe-call " VKPROBE_VERSION "\n"; }
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

@@ -8,7 +8,7 @@
 #include "http/har.h"
 #include "request/session_mask.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 // A parameter line as given, or a file ("-": standard input) to read lines from, in order.
 struct LineSource {
@@ -47,4 +47,4 @@ std::string CaptchaRepeatCommand(const std::vector<std::string>& args, const std
 std::string UsageText();
 std::string VersionText();
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

@@ -1,6 +1,6 @@
 #include "call/terminal_lines.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 std::string TerminalLines(std::string_view text) {
   std::string lines;
@@ -12,4 +12,4 @@ std::string TerminalLines(std::string_view text) {
   return lines;
 }
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 // `text` with each CR LF as LF; a CR on its own stays.
 std::string TerminalLines(std::string_view text);
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 namespace {
 
@@ -30,11 +30,11 @@ std::string VerboseText(const http::Hop& hop) {
     const std::string_view body = std::string_view(hop.request).substr(hop.head_size);
     if (!body.empty()) AppendLine(text, "> ", body);
   }
-  for (const http::AnswerBlock& block : hop.blocks) {
+  for (const http::AnswerHead& block : hop.blocks) {
     AppendLine(text, "< ", block.status_line);
     AppendHeaders(text, "< ", block.headers);
   }
   return text;
 }
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

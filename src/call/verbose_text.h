@@ -6,8 +6,8 @@
 
 #include "http/journal.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 
 std::string VerboseText(const http::Hop& hop);
 
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

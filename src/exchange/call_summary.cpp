@@ -32,7 +32,7 @@ std::string ApiMethod(const std::vector<const http::Hop*>& hops,
 
 HopSummary SummarizeHop(const http::Hop& hop) {
   HopSummary summary;
-  const http::AnswerBlock* final_block = hop.Final();
+  const http::AnswerHead* final_block = hop.Final();
   if (final_block) summary.status = final_block->status;
   summary.failed = !hop.error.empty() && summary.status < kOk;
   if (summary.status == kOk) summary.api_error = request::ServiceErrorOf(hop.body);

@@ -51,7 +51,7 @@ QStringList SetCookieRow(const http::SetCookie& cookie) {
 
 }  // namespace
 
-QString ExactText(std::string_view bytes) {
+QString TextKeepingControls(std::string_view bytes) {
   return ui::ToQString(text::Utf8ToAnsiShowingBadBytes(bytes));
 }
 
@@ -87,7 +87,7 @@ std::vector<QStringList> SentCookieRows(const http::Hop& hop) {
 std::vector<QStringList> SetCookieRows(const http::Hop& hop) {
   std::vector<QStringList> rows;
   // Every block's, as the client stores them.
-  for (const http::AnswerBlock& block : hop.blocks) {
+  for (const http::AnswerHead& block : hop.blocks) {
     for (const http::Header& header : block.headers) {
       if (!http::EqualsIgnoreCase(header.name, "Set-Cookie") &&
           !http::EqualsIgnoreCase(header.name, "Set-Cookie2")) {

@@ -12,9 +12,10 @@
 
 namespace vkprobe::exchange {
 
-// The bytes as text, exactly where they are UTF-8 (line breaks and control characters as
-// they are); each byte of an ill-formed part as "\xNN", as the views show it.
-QString ExactText(std::string_view bytes);
+// The bytes as text to hand out, exactly where they are UTF-8: line breaks and control
+// characters stay as they are, where TextEscapingControls shows them; each byte of an
+// ill-formed part as "\xNN", as the views show it.
+QString TextKeepingControls(std::string_view bytes);
 
 // Name and value of each form line as sent, in order, decoded by the form decoder.
 std::vector<QStringList> FormRows(const http::Hop& hop);

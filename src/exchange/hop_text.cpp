@@ -9,7 +9,7 @@
 
 namespace vkprobe::exchange {
 
-std::string ShownBytes(std::string_view bytes) {
+std::string TextEscapingControls(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   // Control characters are single bytes in UTF-8, never parts of a longer character.
   const std::string decoded = text::Utf8ToAnsiShowingBadBytes(bytes);
@@ -29,11 +29,12 @@ std::string ShownBytes(std::string_view bytes) {
   return shown;
 }
 
-QString BytesAsText(std::string_view bytes) { return ui::ToQString(ShownBytes(bytes)); }
+QString BytesAsText(std::string_view bytes) { return ui::ToQString(TextEscapingControls(bytes)); }
 
 std::string BodyAsText(const http::Hop& hop) {
-  std::string view = ShownBytes(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
-  const http::AnswerBlock* final_block = hop.Final();
+  std::string view =
+      TextEscapingControls(request::AnswerView(hop.body, request::ContentTypeOf(hop)));
+  const http::AnswerHead* final_block = hop.Final();
   if (final_block == nullptr || final_block->status != 200) return view;
   const auto error = request::ServiceErrorOf(hop.body);
   if (!error) return view;
@@ -41,12 +42,12 @@ std::string BodyAsText(const http::Hop& hop) {
   std::string note = "[ошибка API";
   if (!error->code.empty()) note += " " + error->code;
   if (!hint.empty()) note += ": " + hint;
-  return ShownBytes(note + "]\n") + view;
+  return TextEscapingControls(note + "]\n") + view;
 }
 
 QString AnswerHeadText(const http::Hop& hop) {
   QString text;
-  for (const http::AnswerBlock& block : hop.blocks) {
+  for (const http::AnswerHead& block : hop.blocks) {
     text += BytesAsText(block.status_line) + u'\n';
     for (const http::Header& header : block.headers) {
       text += BytesAsText(header.name) + u':';

@@ -11,14 +11,16 @@
 
 namespace vkprobe::exchange {
 
-// Line breaks (CR LF or LF) stay line breaks; tab stays a tab. As 8-bit text, for the views
-// that take it (a body of a mebibyte is never converted back and forth), and as a QString.
-std::string ShownBytes(std::string_view bytes);
+// The bytes as the views show them: each byte of an ill-formed part of the UTF-8, and each
+// control character but line breaks and tab, as "\xNN"; a line break (CR LF or LF) is LF. As
+// 8-bit text, for the views that take it (a body of a mebibyte is never converted back and
+// forth), and as a QString.
+std::string TextEscapingControls(std::string_view bytes);
 QString BytesAsText(std::string_view bytes);
 
 // The hop's body through the core's view its Content-Type and content choose, then as
-// ShownBytes; an answer of 200 that is the service's error object under a line with its code
-// and what to do.
+// TextEscapingControls; an answer of 200 that is the service's error object under a line with
+// its code and what to do.
 std::string BodyAsText(const http::Hop& hop);
 
 // Every answer block of `hop`, interim ones first: its status line and header lines, then an

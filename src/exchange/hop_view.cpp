@@ -203,7 +203,7 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
     return;
   }
   timing->setText(TimingText(*hop));
-  request_text->SetText(ShownBytes(hop->request));
+  request_text->SetText(TextEscapingControls(hop->request));
   for (const QStringList& row : FormRows(*hop)) AddRow(form_fields->invisibleRootItem(), row);
   form_fields->setVisible(!hop->form_lines.empty());
   ShowHeaders(*hop);
@@ -230,7 +230,7 @@ void HopView::ShowHeaders(const http::Hop& hop) {
     head += QStringLiteral("\nОшибка: ") + BytesAsText(hop.error);
   }
   answer_head_text->setPlainText(head);
-  for (const http::AnswerBlock& block : hop.blocks) {
+  for (const http::AnswerHead& block : hop.blocks) {
     QTreeWidgetItem* status =
         AddRow(answer_headers->invisibleRootItem(), {BytesAsText(block.status_line), QString()});
     status->setFirstColumnSpanned(true);
@@ -263,7 +263,8 @@ void HopView::ShowCookies(const http::Hop& hop) {
 void HopView::ShowBody() {
   body_stale_ = false;
   if (!hop_) return;
-  std::string body = body_as_received->isChecked() ? ShownBytes(hop_->body) : BodyAsText(*hop_);
+  std::string body =
+      body_as_received->isChecked() ? TextEscapingControls(hop_->body) : BodyAsText(*hop_);
   if (hop_->BodyCut()) {
     body +=
         "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
@@ -290,11 +291,11 @@ void HopView::SearchAgain() {
 }
 
 void HopView::CopyUrl() {
-  if (hop_) QGuiApplication::clipboard()->setText(ExactText(hop_->url));
+  if (hop_) QGuiApplication::clipboard()->setText(TextKeepingControls(hop_->url));
 }
 
 void HopView::CopyBody() {
-  if (hop_) QGuiApplication::clipboard()->setText(ExactText(hop_->body));
+  if (hop_) QGuiApplication::clipboard()->setText(TextKeepingControls(hop_->body));
 }
 
 void HopView::SaveBody() {

@@ -75,7 +75,7 @@ std::size_t ChunkSize(std::string_view line) {
 
 }  // namespace
 
-std::string_view AnswerHead::Value(std::string_view name) const {
+std::string_view HeaderValue(const std::vector<Header>& headers, std::string_view name) {
   for (const Header& header : headers) {
     if (EqualsIgnoreCase(header.name, name)) return header.value;
   }

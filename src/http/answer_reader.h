@@ -40,15 +40,19 @@ struct Header {
   std::string value;
 };
 
-struct AnswerHead {
-  std::string status_line;  // as received, without its line end
-  int status = -1;          // the second word as a decimal number; -1 when it is none
-  std::string reason;       // the status line's text after the code; "" when it has none
-  std::vector<Header> headers;
-  std::string version;  // the status line's first word, such as "HTTP/1.1"
+// The value of the first of `headers` called `name` (ignoring case); "" when there is none.
+std::string_view HeaderValue(const std::vector<Header>& headers, std::string_view name);
 
-  // The value of the first header called `name` (ignoring case); "" when there is none.
-  std::string_view Value(std::string_view name) const;
+// One block of an answer as it came: an interim "100" block or the final one.
+struct AnswerHead {
+  std::string status_line;      // as received, without its line end
+  int status = -1;              // the second word as a decimal number; -1 when it is none
+  std::string reason;           // the status line's text after the code; "" when it has none
+  std::vector<Header> headers;  // in the order received, continuation lines joined
+  std::string version{};        // the status line's first word, such as "HTTP/1.1"
+
+  // The HeaderValue of its headers.
+  std::string_view Value(std::string_view name) const { return HeaderValue(headers, name); }
 };
 
 class AnswerReader {

@@ -49,11 +49,12 @@ bool HasControlByte(std::string_view text) {
 
 }  // namespace
 
-void CookieStore::Store(std::string_view set_cookie, std::string_view host,
-                        std::chrono::sys_seconds now) {
-  if (set_cookie.size() > kMaxCookieBytes) return;
+std::optional<CookieStore::Cookie> CookieStore::Parse(std::string_view set_cookie,
+                                                      std::string_view host,
+                                                      std::chrono::sys_seconds now) {
+  if (set_cookie.size() > kMaxCookieBytes) return std::nullopt;
   const SetCookie parsed = ParseSetCookie(set_cookie);
-  if (HasControlByte(parsed.name) || HasControlByte(parsed.value)) return;
+  if (HasControlByte(parsed.name) || HasControlByte(parsed.value)) return std::nullopt;
 
   const std::string host_key = AsciiLower(host);
   Cookie cookie;
@@ -73,9 +74,12 @@ void CookieStore::Store(std::string_view set_cookie, std::string_view host,
   cookie.domain = domain ? *domain : host_key;
   if (!cookie.host_only &&
       (IsDottedIpv4(host_key) ? cookie.domain != host_key : !MaySetFor(host_key, cookie.domain))) {
-    return;
+    return std::nullopt;
   }
+  return cookie;
+}
 
+void CookieStore::File(Cookie cookie) {
   auto filed = domains_.find(cookie.domain);
   if (filed != domains_.end()) {
     std::vector<Held>& held = filed->second.cookies;

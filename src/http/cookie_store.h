@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vkprobe::http {
@@ -37,8 +38,29 @@ class CookieStore {
   // domain that lost its last cookie longest ago is forgotten first.
   static constexpr std::size_t kMaxDomains = kMaxCookies;
 
+  // A cookie as the store keeps it.
+  struct Cookie {
+    std::string name;
+    std::string value;
+    std::string path = "/";
+    std::optional<std::chrono::sys_seconds> expiry;
+    bool secure = false;
+    bool host_only = false;
+    std::string domain;      // the key of its domain: the Domain attribute, else the host's
+    std::uint64_t used = 0;  // set when filed, and on each use
+  };
+
   // Files the cookie of one Set-Cookie (or Set-Cookie2) value from an answer of `host`.
-  void Store(std::string_view set_cookie, std::string_view host, std::chrono::sys_seconds now);
+  void Store(std::string_view set_cookie, std::string_view host, std::chrono::sys_seconds now) {
+    if (std::optional<Cookie> cookie = Parse(set_cookie, host, now)) File(std::move(*cookie));
+  }
+
+  // The cookie that one Set-Cookie value from an answer of `host` sets; its Expires, else its
+  // Max-Age, gives the expiry (a Max-Age of zero or less one second before `now`). Nothing
+  // when the value is longer than kMaxCookieBytes, its name or value holds a control byte,
+  // or its Domain is one that `host` may not set.
+  static std::optional<Cookie> Parse(std::string_view set_cookie, std::string_view host,
+                                     std::chrono::sys_seconds now);
 
   // Drops the expired cookies, then gives the Cookie line value for a request to `host` whose
   // directory path is `path`: "name=value" joined by "; ", the cookies of the domain first
@@ -52,16 +74,6 @@ class CookieStore {
   std::size_t Count() const { return by_use_.size(); }
 
  private:
-  struct Cookie {
-    std::string name;
-    std::string value;
-    std::string path = "/";
-    std::optional<std::chrono::sys_seconds> expiry;
-    bool secure = false;
-    bool host_only = false;
-    std::string domain;  // the key of its domain
-    std::uint64_t used = 0;
-  };
   using Held = std::list<Cookie>::iterator;
   struct Domain {
     std::uint64_t first_stored = 0;
@@ -69,6 +81,9 @@ class CookieStore {
     std::list<const std::string*>::iterator emptied;  // in emptied_ while it has no cookie
   };
 
+  // Overwrites the stored cookie of the same key, else adds `cookie` as the newest, making
+  // room within the bounds first.
+  void File(Cookie cookie);
   void Touch(Held cookie);
   void Remove(Held cookie);
 

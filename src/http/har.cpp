@@ -88,14 +88,6 @@ std::string IsoTime(std::chrono::system_clock::time_point time) {
 
 double Milliseconds(microseconds time) { return static_cast<double>(time.count()) / 1000.0; }
 
-// The value of the first header called `name` (ignoring case); "" when there is none.
-std::string FirstValue(const std::vector<Header>& headers, std::string_view name) {
-  for (const Header& header : headers) {
-    if (EqualsIgnoreCase(header.name, name)) return header.value;
-  }
-  return {};
-}
-
 bool IsSetCookie(const Header& header) {
   return EqualsIgnoreCase(header.name, "Set-Cookie") ||
          EqualsIgnoreCase(header.name, "Set-Cookie2");
@@ -128,7 +120,7 @@ std::vector<std::string> SessionValuesOf(const std::vector<const Hop*>& hops, co
         if (is_cookie(cookie.name)) add(cookie.value);
       }
     }
-    for (const AnswerBlock& block : hop->blocks) {
+    for (const AnswerHead& block : hop->blocks) {
       for (const Header& header : block.headers) {
         if (!IsSetCookie(header)) continue;
         const SetCookie cookie = ParseSetCookie(header.value);
@@ -256,7 +248,7 @@ Json Request(const Hop& hop, const Masker& masker) {
       params.push_back(NameValue(DecodeFormLine(line), masker));
     }
     request["postData"] = {
-        {"mimeType", masker.Text(FirstValue(hop.request_headers, "Content-Type"))},
+        {"mimeType", masker.Text(HeaderValue(hop.request_headers, "Content-Type"))},
         {"params", params},
         {"text", masker.Text(body)}};
   }
@@ -276,10 +268,9 @@ Json ResponseCookie(const Header& header, const Masker& masker) {
 }
 
 // The body masked as bytes, before it is told as text or as base64.
-Json Content(const Hop& hop, const AnswerBlock* answer, const Masker& masker) {
-  Json content = {
-      {"size", hop.body.size()},
-      {"mimeType", answer ? masker.Text(FirstValue(answer->headers, "Content-Type")) : ""}};
+Json Content(const Hop& hop, const AnswerHead* answer, const Masker& masker) {
+  Json content = {{"size", hop.body.size()},
+                  {"mimeType", answer ? masker.Text(answer->Value("Content-Type")) : ""}};
   const std::string body = masker.Text(hop.body);
   if (IsUtf8(body)) {
     content["text"] = body;
@@ -294,7 +285,7 @@ Json Content(const Hop& hop, const AnswerBlock* answer, const Masker& masker) {
 }
 
 Json Response(const Hop& hop, const Masker& masker) {
-  const AnswerBlock* answer = hop.Final();
+  const AnswerHead* answer = hop.Final();
   Json cookies = Json::array();
   if (answer) {
     for (const Header& header : answer->headers) {
@@ -309,7 +300,7 @@ Json Response(const Hop& hop, const Masker& masker) {
           {"headers", Headers(headers, masker)},
           {"cookies", cookies},
           {"content", Content(hop, answer, masker)},
-          {"redirectURL", masker.Text(FirstValue(headers, "Location"))},
+          {"redirectURL", masker.Text(HeaderValue(headers, "Location"))},
           {"headersSize", answer ? static_cast<std::int64_t>(hop.answer_head_size) : -1},
           {"bodySize", answer ? static_cast<std::int64_t>(hop.body_size) : -1}};
 }

@@ -165,8 +165,7 @@ AnswerHead HttpClient::State::JournalHop(HopPlan& plan) {
   } catch (const std::exception& failure) {
     // Without an answer that decided its fate, the connection is in no known state.
     if (!plan.settled) connection.Close();
-    const auto* error = dynamic_cast<const Error*>(&failure);
-    hop.error = error ? std::string(error->Message()) : failure.what();
+    hop.error = WholeMessage(failure);
     end();
     throw;
   }
@@ -241,7 +240,7 @@ AnswerHead HttpClient::State::ReadHead(const std::string& host, Hop& hop) {
   const std::uint64_t before = reader.Consumed();
   do {
     head = reader.ReadHead(budget);
-    hop.blocks.push_back({head.status_line, head.status, head.reason, head.headers, head.version});
+    hop.blocks.push_back(head);
     if (!cookies) cookies.emplace();
     std::chrono::sys_seconds now = Now();
     for (const Header& header : head.headers) {

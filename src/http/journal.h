@@ -14,18 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "http/answer_reader.h"  // Header
+#include "http/answer_reader.h"  // AnswerHead, Header
 
 namespace vkprobe::http {
-
-// One block of an answer as it came: an interim "100" block or the final one.
-struct AnswerBlock {
-  std::string status_line;      // as received, without its line end
-  int status = -1;              // the status code; -1 when the status line holds none
-  std::string reason;           // the status line's text after the code
-  std::vector<Header> headers;  // in the order received, continuation lines joined
-  std::string version{};        // the status line's first word, such as "HTTP/1.1"
-};
 
 // One request put on the wire and its answer.
 struct Hop {
@@ -43,7 +34,7 @@ struct Hop {
   // without the spaces that lead it. The client's own lines are written "Name: value".
   std::vector<Header> request_headers;
   std::vector<std::string> form_lines;  // a form post's lines as sent (encoded); else empty
-  std::vector<AnswerBlock> blocks;      // every answer block received, interim ones first
+  std::vector<AnswerHead> blocks;       // every answer block as read, interim ones first
   std::string body;                     // the final answer's body, at most kMaxKeptBody
   std::uint64_t body_size = 0;          // the whole body's length, also when `body` is cut
   // Bytes of the answer blocks' heads as they came off the wire, the final empty line included.
@@ -67,7 +58,7 @@ struct Hop {
   bool BodyCut() const { return body.size() < body_size; }
 
   // The last block received, or null when none came.
-  const AnswerBlock* Final() const { return blocks.empty() ? nullptr : &blocks.back(); }
+  const AnswerHead* Final() const { return blocks.empty() ? nullptr : &blocks.back(); }
 };
 
 class Journal {

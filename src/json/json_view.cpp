@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -106,86 +107,114 @@ std::size_t LiteralLength(std::string_view text, std::size_t at) {
   return 0;
 }
 
-// Hands every token of `text` to `take(Token, bytes)` in order and says whether `text` is JSON;
-// when it is not, the tokens handed so far are those before the fault. The open containers
-// are a stack of its own, so depth costs memory, not the call stack.
+// The length of the string, number or literal token that starts at `at`, or 0.
+std::size_t ScalarLength(std::string_view text, std::size_t at) {
+  const char c = text[at];
+  if (c == '"') return StringLength(text, at);
+  if (c == '-' || IsDigit(c)) return NumberLength(text, at);
+  return LiteralLength(text, at);
+}
+
+// A walk over the tokens of a text, one step per token: what the grammar wants next, and the
+// open containers (true for an object), a stack of its own, so depth costs memory, not the
+// call stack. Each step hands its token to `take` and says whether the text can still be JSON.
 template <typename Take>
-bool Scan(std::string_view text, Take&& take) {
-  enum class Want { kValue, kValueOrEnd, kName, kNameOrEnd, kColon, kCommaOrEnd };
-  std::vector<bool> in_object;
-  Want want = Want::kValue;
-  std::size_t i = 0;
-  const auto close = [&] {
-    take(in_object.back() ? Token::kEndObject : Token::kEndArray, text.substr(i, 1));
-    in_object.pop_back();
-    ++i;
-    want = Want::kCommaOrEnd;
-  };
-  while (true) {
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    if (i == text.size()) return want == Want::kCommaOrEnd && in_object.empty();
-    const char c = text[i];
-    switch (want) {
-      case Want::kColon:
-        if (c != ':') return false;
-        ++i;
-        want = Want::kValue;
-        continue;
-      case Want::kCommaOrEnd:
-        if (in_object.empty()) return false;
-        if (c == ',') {
-          ++i;
-          want = in_object.back() ? Want::kName : Want::kValue;
-        } else if (c == (in_object.back() ? '}' : ']')) {
-          close();
-        } else {
-          return false;
-        }
-        continue;
-      case Want::kNameOrEnd:
-        if (c == '}') {
-          close();
-          continue;
-        }
-        [[fallthrough]];
-      case Want::kName: {
-        const std::size_t length = c == '"' ? StringLength(text, i) : 0;
-        if (length == 0) return false;
-        take(Token::kName, text.substr(i, length));
-        i += length;
-        want = Want::kColon;
-        continue;
-      }
-      case Want::kValueOrEnd:
-        if (c == ']') {
-          close();
-          continue;
-        }
-        [[fallthrough]];
-      case Want::kValue: {
-        if (c == '{' || c == '[') {
-          take(c == '{' ? Token::kBeginObject : Token::kBeginArray, text.substr(i, 1));
-          in_object.push_back(c == '{');
-          ++i;
-          want = c == '{' ? Want::kNameOrEnd : Want::kValueOrEnd;
-          continue;
-        }
-        std::size_t length = 0;
-        if (c == '"') {
-          length = StringLength(text, i);
-        } else if (c == '-' || IsDigit(c)) {
-          length = NumberLength(text, i);
-        } else {
-          length = LiteralLength(text, i);
-        }
-        if (length == 0) return false;
-        take(Token::kValue, text.substr(i, length));
-        i += length;
-        want = Want::kCommaOrEnd;
-        continue;
-      }
+class Scanner {
+ public:
+  Scanner(std::string_view text, Take& take) : text_(text), take_(take) {}
+
+  bool Run() {
+    while (true) {
+      while (i_ < text_.size() && IsSpace(text_[i_])) ++i_;
+      if (i_ == text_.size()) return want_ == Want::kCommaOrEnd && in_object_.empty();
+      if (!Step(text_[i_])) return false;
     }
   }
+
+ private:
+  enum class Want { kValue, kValueOrEnd, kName, kNameOrEnd, kColon, kCommaOrEnd };
+
+  bool Step(char c) {
+    switch (want_) {
+      case Want::kColon:
+        return Colon(c);
+      case Want::kCommaOrEnd:
+        return CommaOrEnd(c);
+      case Want::kNameOrEnd:
+        return c == '}' ? Close() : Name(c);
+      case Want::kName:
+        return Name(c);
+      case Want::kValueOrEnd:
+        return c == ']' ? Close() : Value(c);
+      case Want::kValue:
+        return Value(c);
+    }
+    return false;
+  }
+
+  bool Colon(char c) {
+    if (c != ':') return false;
+    ++i_;
+    want_ = Want::kValue;
+    return true;
+  }
+
+  bool CommaOrEnd(char c) {
+    if (in_object_.empty()) return false;
+    if (c == (in_object_.back() ? '}' : ']')) return Close();
+    if (c != ',') return false;
+    ++i_;
+    want_ = in_object_.back() ? Want::kName : Want::kValue;
+    return true;
+  }
+
+  bool Name(char c) {
+    const std::size_t length = c == '"' ? StringLength(text_, i_) : 0;
+    if (length == 0) return false;
+    take_(Token::kName, text_.substr(i_, length));
+    i_ += length;
+    want_ = Want::kColon;
+    return true;
+  }
+
+  bool Value(char c) {
+    if (c == '{' || c == '[') return Open(c == '{');
+    const std::size_t length = ScalarLength(text_, i_);
+    if (length == 0) return false;
+    take_(Token::kValue, text_.substr(i_, length));
+    i_ += length;
+    want_ = Want::kCommaOrEnd;
+    return true;
+  }
+
+  bool Open(bool object) {
+    take_(object ? Token::kBeginObject : Token::kBeginArray, text_.substr(i_, 1));
+    in_object_.push_back(object);
+    ++i_;
+    want_ = object ? Want::kNameOrEnd : Want::kValueOrEnd;
+    return true;
+  }
+
+  bool Close() {
+    take_(in_object_.back() ? Token::kEndObject : Token::kEndArray, text_.substr(i_, 1));
+    in_object_.pop_back();
+    ++i_;
+    want_ = Want::kCommaOrEnd;
+    return true;
+  }
+
+  std::string_view text_;
+  Take& take_;
+  std::size_t i_ = 0;
+  Want want_ = Want::kValue;
+  std::vector<bool> in_object_;
+};
+
+// Hands every token of `text` to `take(Token, bytes)` in order and says whether `text` is JSON;
+// when it is not, the tokens handed so far are those before the fault.
+template <typename Take>
+bool Scan(std::string_view text, Take&& take) {
+  return Scanner<std::remove_reference_t<Take>>(text, take).Run();
 }
 
 // The indented text, built token by token; it stops growing, and is dropped, once it would

@@ -8,6 +8,7 @@
 
 #include "error.h"
 #include "login/Unit2.h"
+#include "main/application.h"
 #include "ui/error_box.h"
 
 namespace vkprobe::app {
@@ -27,6 +28,23 @@ constexpr char kUsage[] =
 bool IsSet(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
+}
+
+// The browser engine reports its graphics set-up and Chromium logs its own errors on standard
+// error; neither is for the user of a desktop program. Turned off here, before the engine
+// starts, unless the user gave Chromium flags of their own; the logging rules of
+// QT_LOGGING_RULES still win over these.
+void QuietBrowserEngine() {
+  // The engine's graphics report; and the notes and warnings Qt and the engine print without a
+  // category, such as that the sandbox is off for root or, on a display without OpenGL, that
+  // no OpenGL context can be had: the browser then renders in software, and the program's
+  // own errors go to its windows.
+  QLoggingCategory::setFilterRules(
+      QStringLiteral("qt.webenginecontext=false\ndefault.info=false\ndefault.warning=false"));
+  // Chromium's FATAL only: its errors about GPU contexts it then does without are noise.
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+  }
 }
 
 }  // namespace
@@ -54,26 +72,11 @@ void PrepareProcess() {
   settings::GuardSecretMemory();
 }
 
-void QuietBrowserEngine() {
-  // The engine's graphics report; and the notes and warnings Qt and the engine print without a
-  // category, such as that the sandbox is off for root or, on a display without OpenGL, that
-  // no OpenGL context can be had: the browser then renders in software, and the program's
-  // own errors go to its windows.
-  QLoggingCategory::setFilterRules(
-      QStringLiteral("qt.webenginecontext=false\ndefault.info=false\ndefault.warning=false"));
-  // Chromium's FATAL only: its errors about GPU contexts it then does without are noise.
-  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
-  }
-}
-
 std::optional<settings::Settings> StartupSettings() {
   try {
-    settings::Settings settings = vkprobe::settings::LoadSettings();
-    // Before the login window's browser starts its child processes. When the settings are
-    // refused the program ends without starting any.
-    settings::EraseSecretVariable();
-    return settings;
+    // The secret's variable goes before the login window's browser starts its child
+    // processes; when the settings are refused the program ends without starting any.
+    return settings::TakeSettings();
   } catch (const Error& error) {
     if (vkprobe::settings::AnySettingGiven()) {
       ui::ShowError(error);
@@ -100,6 +103,18 @@ std::unique_ptr<TForm1> CreateForms(const settings::Settings& settings) {
     UserId.clear();
   });
   return form1;
+}
+
+int RunWindows(int argc, char** argv, const std::function<void(TForm1&)>& before_show) {
+  PrepareProcess();
+  QuietBrowserEngine();
+  Application app(argc, argv);
+  const std::optional<settings::Settings> settings = StartupSettings();
+  if (!settings) return EXIT_FAILURE;
+  const std::unique_ptr<TForm1> form1 = CreateForms(*settings);
+  if (before_show) before_show(*form1);
+  form1->show();
+  return app.exec();
 }
 
 }  // namespace vkprobe::app

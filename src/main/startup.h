@@ -1,9 +1,10 @@
-// The steps of start-up that main() runs in order: the answers that need no window, process
-// switches before the application
-// object exists (among them no core dumps, for the secret), the settings (bad ones are listed
-// in the error box, and the secret's variable is erased), then the two windows.
+// The steps of start-up in order: the answers that need no window, process switches before
+// the application object exists (among them no core dumps, for the secret), the settings (bad
+// ones are listed in the error box, and the secret's variable is erased), then the two
+// windows. RunWindows runs them from the process switches on, for main() and the benchmarks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,17 +28,11 @@ std::optional<int> AnswerWithoutWindow(int argc, const char* const* argv);
 // The process is made non-dumpable, for the secret it holds.
 void PrepareProcess();
 
-// The browser engine reports its graphics set-up and Chromium logs its own errors on standard
-// error; neither is for the user of a desktop program. Turned off here, before the engine
-// starts, unless the user gave Chromium flags of their own; the logging rules of
-// QT_LOGGING_RULES still win over these.
-void QuietBrowserEngine();
-
 // Added to the refused settings' message when none is given at all, and printed on standard
 // error: the way to a first try.
 inline constexpr char kDemoHint[] = "To try it offline, run vkprobe-demo";
 
-// The settings from the file and the environment (vkprobe::settings::LoadSettings), with the
+// The settings from the file and the environment (vkprobe::settings::TakeSettings), with the
 // secret's variable then erased from the environment; when any is missing or malformed, the error
 // box shows the one message that lists them all, and the result is empty.
 std::optional<settings::Settings> StartupSettings();
@@ -45,5 +40,11 @@ std::optional<settings::Settings> StartupSettings();
 // Creates Form1 and the hidden Form2 and returns Form1. When Form1 goes, Form2 goes too, both
 // globals become null and UserId is emptied, as at the end of the program.
 std::unique_ptr<TForm1> CreateForms(const settings::Settings& settings);
+
+// The program after AnswerWithoutWindow: PrepareProcess, the browser engine made quiet, the
+// application object, StartupSettings and CreateForms; then Form1 is shown and the event loop
+// runs. `before_show` gets Form1 just before it is first shown (a benchmark watches it from
+// there). Returns the status the program ends with.
+int RunWindows(int argc, char** argv, const std::function<void(TForm1&)>& before_show = {});
 
 }  // namespace vkprobe::app

@@ -70,12 +70,8 @@ std::optional<JsonpCall> SplitJsonp(std::string_view answer) {
 }
 
 std::string_view ContentTypeOf(const http::Hop& hop) {
-  const http::AnswerBlock* block = hop.Final();
-  if (block == nullptr) return {};
-  for (const http::Header& header : block->headers) {
-    if (LowerAscii(header.name) == "content-type") return header.value;
-  }
-  return {};
+  const http::AnswerHead* block = hop.Final();
+  return block == nullptr ? std::string_view() : block->Value("Content-Type");
 }
 
 std::string AnswerView(std::string_view answer, std::string_view content_type,

@@ -19,6 +19,12 @@ void GuardSecretMemory() { prctl(PR_SET_DUMPABLE, 0); }
 
 void EraseSecretVariable() { TakeVariable(settings::kAppSecretName.variable); }
 
+Settings TakeSettings(SettingsUse use) {
+  Settings settings = LoadSettings(use);
+  EraseSecretVariable();
+  return settings;
+}
+
 std::optional<std::string> TakeVariable(const char* name) {
   char* value = std::getenv(name);
   if (!value) return std::nullopt;

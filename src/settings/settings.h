@@ -42,6 +42,11 @@ void EraseSecretVariable();
 // /proc/PID/environ shows keeps no copy of it; nothing when it is not set.
 std::optional<std::string> TakeVariable(const char* name);
 
+// The settings a run goes on with: LoadSettings, then EraseSecretVariable, so that the secret
+// is out of the environment as soon as it is read. When they are refused nothing is erased,
+// and the run ends.
+Settings TakeSettings(SettingsUse use = SettingsUse::kSend);
+
 // Whether the file or the environment gives any of the four settings; when none is given the
 // program has not been set up on this machine yet.
 bool AnySettingGiven();

@@ -36,13 +36,6 @@ void ShowErrorBox(const std::string& message) {
   box.exec();
 }
 
-void ShowError(const std::exception& error) {
-  // what() stops at a NUL; the program's own errors keep the whole message.
-  if (const auto* own = dynamic_cast<const Error*>(&error)) {
-    ShowErrorBox(std::string(own->Message()));
-  } else {
-    ShowErrorBox(error.what());
-  }
-}
+void ShowError(const std::exception& error) { ShowErrorBox(std::string(WholeMessage(error))); }
 
 }  // namespace vkprobe::ui

@@ -19,7 +19,7 @@
 #include "run_process.h"
 #include "scripted_peer.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 namespace {
 
 using ::testing::AllOf;
@@ -845,4 +845,4 @@ TEST_F(CallTest, TheSecretAppearsNowhere) {
 }
 
 }  // namespace
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

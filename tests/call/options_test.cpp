@@ -9,7 +9,7 @@
 
 #include "error.h"
 
-namespace vkprobe::call {
+namespace vkprobe::cli {
 namespace {
 
 // The options as one line of text, so that a failing row shows every field.
@@ -75,4 +75,4 @@ TEST(OptionsTest, EachFormOfEachOption) {
 }
 
 }  // namespace
-}  // namespace vkprobe::call
+}  // namespace vkprobe::cli

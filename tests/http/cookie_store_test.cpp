@@ -357,5 +357,54 @@ TEST(CookieStoreTest, ACookieExpiresWhileStored) {
   EXPECT_EQ(store.Select("vk.com", "/", kNow), std::nullopt);
 }
 
+// The parse step alone: what it files, where only the cookie itself shows it (its expiry and
+// its domain key), and what it refuses before anything is filed.
+TEST(CookieStoreTest, ParseReadsTheCookieOfOneValue) {
+  using Expiry = std::optional<std::chrono::sys_seconds>;
+  const std::chrono::sys_seconds date = std::chrono::sys_days(2030y / 1 / 2) + 3h + 4min + 5s;
+  struct Case {
+    const char* set_cookie;
+    const char* host;
+    const char* domain;
+    bool host_only;
+    const char* path;
+    Expiry expiry;
+  };
+  const Case cases[] = {
+      {"a=1", "Login.VK.com", "login.vk.com", true, "/", std::nullopt},
+      {"a=1; Domain=.VK.com; Path=/x/", "login.vk.com", "vk.com", false, "/x/", std::nullopt},
+      {"a=1; Max-Age=60", "vk.com", "vk.com", true, "/", kNow + 60s},
+      {"a=1; Max-Age=0", "vk.com", "vk.com", true, "/", kNow - 1s},
+      {"a=1; Max-Age=-5", "vk.com", "vk.com", true, "/", kNow - 1s},
+      {"a=1; Max-Age=60; Expires=Wed, 02 Jan 2030 03:04:05 GMT", "vk.com", "vk.com", true, "/",
+       date},
+      {"a=1; Domain=127.0.0.1", "127.0.0.1", "127.0.0.1", false, "/", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set_cookie);
+    const std::optional<CookieStore::Cookie> cookie =
+        CookieStore::Parse(c.set_cookie, c.host, kNow);
+    ASSERT_TRUE(cookie.has_value());
+    EXPECT_EQ(cookie->name, "a");
+    EXPECT_EQ(cookie->value, "1");
+    EXPECT_EQ(cookie->domain, c.domain);
+    EXPECT_EQ(cookie->host_only, c.host_only);
+    EXPECT_EQ(cookie->path, c.path);
+    EXPECT_EQ(cookie->expiry, c.expiry);
+  }
+
+  const std::string longest = "a=" + std::string(CookieStore::kMaxCookieBytes - 2, 'v');
+  EXPECT_TRUE(CookieStore::Parse(longest, "vk.com", kNow).has_value());
+  const std::pair<std::string, const char*> refused[] = {
+      {longest + "v", "vk.com"},       {"a\x01=1", "vk.com"},
+      {"a=1\x7F", "vk.com"},           {"a=1; domain=com", "vk.com"},
+      {"a=1; domain=ok.ru", "vk.com"}, {"a=1; domain=0.0.1", "127.0.0.1"},
+  };
+  for (const auto& [set_cookie, host] : refused) {
+    SCOPED_TRACE(set_cookie.size() > 40 ? "one byte too long" : set_cookie);
+    EXPECT_EQ(CookieStore::Parse(set_cookie, host, kNow), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace vkprobe::http
