@@ -10,6 +10,7 @@
 #include "http/ascii.h"
 #include "http/cookie_fields.h"
 #include "http/form_body.h"
+#include "text/duration.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
 
@@ -21,8 +22,7 @@ using std::chrono::microseconds;
 
 QString Milliseconds(microseconds span) {
   const QLocale russian(QLocale::Russian, QLocale::Russia);
-  return russian.toString(static_cast<double>(span.count()) / 1000.0, 'f', 1) +
-         QStringLiteral(" мс");
+  return russian.toString(text::Milliseconds(span), 'f', 1) + QStringLiteral(" мс");
 }
 
 QString Between(const std::optional<microseconds>& from, const std::optional<microseconds>& to) {

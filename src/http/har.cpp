@@ -9,6 +9,9 @@
 #include "http/ascii.h"
 #include "http/cookie_fields.h"
 #include "http/form_body.h"
+#include "text/bytes.h"
+#include "text/duration.h"
+#include "text/text.h"
 
 namespace vkprobe::http {
 
@@ -20,38 +23,6 @@ using std::chrono::microseconds;
 
 constexpr char kHarVersion[] = "1.2";
 constexpr char kCreator[] = "vkprobe";
-
-// Well-formed UTF-8 as JSON takes it: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t lowest = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, lowest = 0x80, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, lowest = 0x800, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, lowest = 0x10000, code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
 
 std::string Base64(std::string_view bytes) {
   static constexpr char kDigits[] =
@@ -86,8 +57,6 @@ std::string IsoTime(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-double Milliseconds(microseconds time) { return static_cast<double>(time.count()) / 1000.0; }
-
 // The value of the first header called `name` (ignoring case); "" when there is none.
 std::string FirstValue(const std::vector<Header>& headers, std::string_view name) {
   for (const Header& header : headers) {
@@ -99,13 +68,6 @@ std::string FirstValue(const std::vector<Header>& headers, std::string_view name
 bool IsSetCookie(const Header& header) {
   return EqualsIgnoreCase(header.name, "Set-Cookie") ||
          EqualsIgnoreCase(header.name, "Set-Cookie2");
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The values of the session that `mask` names, as the hops sent them in a form or a Cookie
@@ -171,9 +133,10 @@ class Masker {
       for (const std::size_t p : ends) {
         if (p >= text.size()) continue;
         if (text[p] == want || (want == ' ' && text[p] == '+')) next.push_back(p + 1);
-        if (text[p] == '%' && p + 2 < text.size() && HexDigit(text[p + 1]) >= 0 &&
-            HexDigit(text[p + 2]) >= 0 &&
-            static_cast<char>(HexDigit(text[p + 1]) * 16 + HexDigit(text[p + 2])) == want) {
+        if (text[p] == '%' && p + 2 < text.size() && text::HexValue(text[p + 1]) >= 0 &&
+            text::HexValue(text[p + 2]) >= 0 &&
+            static_cast<char>(text::HexValue(text[p + 1]) * 16 + text::HexValue(text[p + 2])) ==
+                want) {
           next.push_back(p + 3);
         }
       }
@@ -281,7 +244,7 @@ Json Content(const Hop& hop, const AnswerBlock* answer, const Masker& masker) {
       {"size", hop.body.size()},
       {"mimeType", answer ? masker.Text(FirstValue(answer->headers, "Content-Type")) : ""}};
   const std::string body = masker.Text(hop.body);
-  if (IsUtf8(body)) {
+  if (text::IsUtf8(body)) {
     content["text"] = body;
   } else {
     content["text"] = Base64(body);
@@ -345,19 +308,20 @@ Phases PhasesOf(const Hop& hop) {
 
 Json Entry(const Hop& hop, const Masker& masker) {
   const Phases phases = PhasesOf(hop);
-  Json entry = {{"startedDateTime", IsoTime(hop.started)},
-                {"time", Milliseconds(phases.Total())},
-                {"request", Request(hop, masker)},
-                {"response", Response(hop, masker)},
-                {"cache", Json::object()},
-                {"timings",
-                 {{"blocked", -1},
-                  {"dns", -1},
-                  {"connect", phases.connect.count() < 0 ? -1.0 : Milliseconds(phases.connect)},
-                  {"send", Milliseconds(phases.send)},
-                  {"wait", Milliseconds(phases.wait)},
-                  {"receive", Milliseconds(phases.receive)},
-                  {"ssl", -1}}}};
+  Json entry = {
+      {"startedDateTime", IsoTime(hop.started)},
+      {"time", text::Milliseconds(phases.Total())},
+      {"request", Request(hop, masker)},
+      {"response", Response(hop, masker)},
+      {"cache", Json::object()},
+      {"timings",
+       {{"blocked", -1},
+        {"dns", -1},
+        {"connect", phases.connect.count() < 0 ? -1.0 : text::Milliseconds(phases.connect)},
+        {"send", text::Milliseconds(phases.send)},
+        {"wait", text::Milliseconds(phases.wait)},
+        {"receive", text::Milliseconds(phases.receive)},
+        {"ssl", -1}}}};
   if (!hop.error.empty()) entry["_error"] = masker.Text(hop.error);
   return entry;
 }

@@ -1,8 +1,7 @@
 #include "request/sign.h"
 
-#include <cctype>
-
 #include "request/line_sort.h"
+#include "text/bytes.h"
 
 namespace vkprobe::request {
 
@@ -11,8 +10,8 @@ namespace {
 constexpr std::string_view kSigPrefix = "sig=";
 
 std::string LowerHex(const md5::TMd5Digest& digest) {
-  std::string hex = md5::Md5ToHex(digest);
-  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string hex;
+  for (const uint8_t byte : digest) text::AppendHexByte(hex, byte, text::HexCase::kLower);
   return hex;
 }
 
