@@ -10,6 +10,7 @@
 #include "http/ascii.h"
 #include "http/cookie_fields.h"
 #include "http/form_body.h"
+#include "protocol_names.h"
 #include "text/duration.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
@@ -73,7 +74,7 @@ QStringList CookieColumnTitles() {
 std::vector<QStringList> SentCookieRows(const http::Hop& hop) {
   std::vector<QStringList> rows;
   for (const http::Header& header : hop.request_headers) {
-    if (!http::EqualsIgnoreCase(header.name, "Cookie")) continue;
+    if (!http::EqualsIgnoreCase(header.name, protocol::kCookieHeader)) continue;
     for (const http::SentCookie& cookie : http::SentCookies(header.value)) {
       QStringList row(kCookieColumnCount);
       row[kCookieName] = BytesAsText(cookie.name);
@@ -89,10 +90,7 @@ std::vector<QStringList> SetCookieRows(const http::Hop& hop) {
   // Every block's, as the client stores them.
   for (const http::AnswerBlock& block : hop.blocks) {
     for (const http::Header& header : block.headers) {
-      if (!http::EqualsIgnoreCase(header.name, "Set-Cookie") &&
-          !http::EqualsIgnoreCase(header.name, "Set-Cookie2")) {
-        continue;
-      }
+      if (!http::IsSetCookieHeader(header.name)) continue;
       rows.push_back(SetCookieRow(http::ParseSetCookie(header.value)));
     }
   }

@@ -9,6 +9,7 @@
 #include "http/ascii.h"
 #include "http/cookie_fields.h"
 #include "http/form_body.h"
+#include "protocol_names.h"
 #include "text/bytes.h"
 #include "text/duration.h"
 #include "text/text.h"
@@ -65,11 +66,6 @@ std::string FirstValue(const std::vector<Header>& headers, std::string_view name
   return {};
 }
 
-bool IsSetCookie(const Header& header) {
-  return EqualsIgnoreCase(header.name, "Set-Cookie") ||
-         EqualsIgnoreCase(header.name, "Set-Cookie2");
-}
-
 // The values of the session that `mask` names, as the hops sent them in a form or a Cookie
 // line or were set them by a Set-Cookie: the longest first, so that a value holding another
 // is replaced whole.
@@ -85,14 +81,14 @@ std::vector<std::string> SessionValuesOf(const std::vector<const Hop*>& hops, co
       if (field.name == mask.field) add(field.value);
     }
     for (const Header& header : hop->request_headers) {
-      if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+      if (!EqualsIgnoreCase(header.name, protocol::kCookieHeader)) continue;
       for (const SentCookie& cookie : SentCookies(header.value)) {
         if (is_cookie(cookie.name)) add(cookie.value);
       }
     }
     for (const AnswerBlock& block : hop->blocks) {
       for (const Header& header : block.headers) {
-        if (!IsSetCookie(header)) continue;
+        if (!IsSetCookieHeader(header.name)) continue;
         const SetCookie cookie = ParseSetCookie(header.value);
         if (is_cookie(cookie.name)) add(cookie.value);
       }
@@ -200,7 +196,7 @@ Json Request(const Hop& hop, const Masker& masker) {
   const std::string_view body = std::string_view(hop.request).substr(head_size);
   Json cookies = Json::array();
   for (const Header& header : hop.request_headers) {
-    if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+    if (!EqualsIgnoreCase(header.name, protocol::kCookieHeader)) continue;
     for (const SentCookie& cookie : SentCookies(header.value)) {
       cookies.push_back({{"name", masker.Text(cookie.name)}, {"value", masker.Text(cookie.value)}});
     }
@@ -261,7 +257,7 @@ Json Response(const Hop& hop, const Masker& masker) {
   Json cookies = Json::array();
   if (answer) {
     for (const Header& header : answer->headers) {
-      if (IsSetCookie(header)) cookies.push_back(ResponseCookie(header, masker));
+      if (IsSetCookieHeader(header.name)) cookies.push_back(ResponseCookie(header, masker));
     }
   }
   const std::vector<Header> no_headers;
