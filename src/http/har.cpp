@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "http/ascii.h"
 #include "http/cookie_fields.h"
 #include "http/form_body.h"
+#include "http/iso_time.h"
 #include "protocol_names.h"
+#include "text/base64.h"
 #include "text/bytes.h"
 #include "text/duration.h"
 #include "text/text.h"
@@ -24,39 +25,6 @@ using std::chrono::microseconds;
 
 constexpr char kHarVersion[] = "1.2";
 constexpr char kCreator[] = "vkprobe";
-
-std::string Base64(std::string_view bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string encoded;
-  encoded.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    encoded += kDigits[(group >> 18) & 63];
-    encoded += kDigits[(group >> 12) & 63];
-    encoded += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
-    encoded += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
-  }
-  return encoded;
-}
-
-// ISO 8601 in UTC with milliseconds, as browsers write startedDateTime.
-std::string IsoTime(std::chrono::system_clock::time_point time) {
-  using namespace std::chrono;
-  const auto milliseconds_since = floor<milliseconds>(time);
-  const auto day = floor<days>(milliseconds_since);
-  const year_month_day date{day};
-  const hh_mm_ss clock{milliseconds_since - day};
-  char text[32];
-  std::snprintf(
-      text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", static_cast<int>(date.year()),
-      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-      static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()),
-      static_cast<long>(clock.seconds().count()), static_cast<long>(clock.subseconds().count()));
-  return text;
-}
 
 // The value of the first header called `name` (ignoring case); "" when there is none.
 std::string FirstValue(const std::vector<Header>& headers, std::string_view name) {
@@ -243,7 +211,7 @@ Json Content(const Hop& hop, const AnswerBlock* answer, const Masker& masker) {
   if (text::IsUtf8(body)) {
     content["text"] = body;
   } else {
-    content["text"] = Base64(body);
+    content["text"] = text::Base64(body);
     content["encoding"] = "base64";
   }
   if (hop.BodyCut()) {
