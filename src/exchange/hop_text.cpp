@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "http/header_line.h"
 #include "request/answer_view.h"
 #include "request/service_error.h"
 #include "text/bytes.h"
@@ -47,9 +48,7 @@ QString AnswerHeadText(const http::Hop& hop) {
   for (const http::AnswerBlock& block : hop.blocks) {
     text += BytesAsText(block.status_line) + u'\n';
     for (const http::Header& header : block.headers) {
-      text += BytesAsText(header.name) + u':';
-      if (!header.value.empty()) text += u' ' + BytesAsText(header.value);
-      text += u'\n';
+      text += BytesAsText(http::HeaderLine(header)) + u'\n';
     }
     text += u'\n';
   }

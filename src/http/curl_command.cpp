@@ -5,6 +5,7 @@
 
 #include "error.h"
 #include "http/ascii.h"
+#include "http/header_line.h"
 #include "text/bytes.h"
 #include "text/text.h"
 
@@ -72,12 +73,6 @@ bool HasHeader(const Hop& hop, std::string_view name) {
   return false;
 }
 
-// What a -H argument for `header` sends: curl drops a header given as "Name:" and sends
-// "Name;" as "Name:".
-std::string HeaderLine(const Header& header) {
-  return header.value.empty() ? header.name + ":" : header.name + ": " + header.value;
-}
-
 bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // Linux takes no single argument of 128 KiB or more (MAX_ARG_STRLEN, its NUL included);
@@ -142,6 +137,7 @@ std::string CurlCommand(const Hop& hop) {
     arguments.push_back("-H " + ShellQuote(std::string(name) + ":"));
   }
 
+  // curl drops a header given as "Name:" and sends "Name;" as "Name:".
   for (const Header& header : hop.request_headers) {
     arguments.push_back("-H " +
                         ShellQuote(header.value.empty() ? header.name + ";" : HeaderLine(header)));
