@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "text/bytes.h"
+#include "text/utf8.h"
+
 namespace vkprobe::sandbox {
 
 namespace {
@@ -10,29 +13,10 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 // The length of the well-formed UTF-8 character at `at`, or 0.
 std::size_t CharLength(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t k) {
-    return at + k < text.size() ? static_cast<std::uint8_t>(text[at + k]) : 0;
-  };
-  const auto follows = [&](std::size_t k, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
-    return byte(k) >= low && byte(k) <= high;
-  };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return follows(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (!follows(1, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) || !follows(2)) {
-      return 0;
-    }
-    // U+FFFE and U+FFFF are no characters of XML's.
-    return lead == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE ? 0 : 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    return follows(1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) && follows(2) &&
-                   follows(3)
-               ? 4
-               : 0;
-  }
-  return 0;
+  std::size_t end = at;
+  const char32_t c = text::DecodeUtf8(text, end);
+  // U+FFFE and U+FFFF are no characters of XML's.
+  return c == text::kIllFormed || c == 0xFFFE || c == 0xFFFF ? 0 : end - at;
 }
 
 // Each character through `put`, each byte that is none as U+FFFD.
@@ -51,7 +35,6 @@ void EachChar(const std::string& text, Put&& put) {
 }
 
 std::string JsonString(const std::string& text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   EachChar(text, [&](std::string_view c) {
     const auto byte = static_cast<std::uint8_t>(c[0]);
@@ -60,8 +43,7 @@ std::string JsonString(const std::string& text) {
       out += c;
     } else if (byte < 0x20) {
       out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      text::AppendHexByte(out, byte, text::HexCase::kLower);
     } else {
       out += c;
     }

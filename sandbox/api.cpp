@@ -7,6 +7,7 @@
 
 #include "answer.h"
 #include "form.h"
+#include "protocol_names.h"
 #include "request/answer_view.h"
 #include "signature.h"
 
@@ -117,11 +118,11 @@ struct Api::Call {
                   {"value", String(equals == std::string::npos ? "" : line.substr(equals + 1))}}));
     }
     std::vector<std::pair<std::string, Value>> members = {
-        {"error_code", Number(std::to_string(code))},
-        {"error_msg", String(message)},
+        {std::string(protocol::kErrorCode), Number(std::to_string(code))},
+        {std::string(protocol::kErrorMsg), String(message)},
         {"request_params", List("param", std::move(params))}};
     for (auto& member : more) members.push_back(std::move(member));
-    return {Written(wire, "error", Object(members)), ContentType(wire.format),
+    return {Written(wire, std::string(protocol::kError), Object(members)), ContentType(wire.format),
             "error " + std::to_string(code) + " " + message + (log.empty() ? "" : "; " + log)};
   }
 
@@ -137,11 +138,11 @@ ApiAnswer Api::Answer(std::string_view body, Now now) {
   Call call{DecodeForm(body), body, {}, now};
   for (const std::string& line : call.lines) {
     const std::size_t equals = line.find('=');
-    if (equals != std::string::npos && Lower(line.substr(0, equals)) == "format") {
+    if (equals != std::string::npos && Lower(line.substr(0, equals)) == protocol::kFormat) {
       call.wire.format = Lower(line.substr(equals + 1)) == "json" ? Format::kJson : Format::kXml;
     }
   }
-  if (const auto callback = FieldValue(call.lines, "callback")) {
+  if (const auto callback = FieldValue(call.lines, protocol::kCallback)) {
     if (!request::IsCallbackName(*callback)) return call.Error(100, "callback is invalid");
     call.wire = {Format::kJsonp, *callback};
   }
@@ -160,8 +161,8 @@ bool Api::OverRate(std::int64_t now_ms) {
 
 ApiAnswer Api::Checked(Call& call) {
   const std::vector<std::string>& lines = call.lines;
-  if (FieldValue(lines, "api_id") != account_.app_id) return call.Error(101);
-  const auto sid = FieldValue(lines, "sid");
+  if (FieldValue(lines, protocol::kApiId) != account_.app_id) return call.Error(101);
+  const auto sid = FieldValue(lines, protocol::kSid);
   if (!sid || !sessions_.IsLive(*sid)) return call.Error(5);
   if (const SignatureVerdict verdict = CheckSignature(account_.user_id, call.body, account_.secret);
       !verdict.valid) {
@@ -169,16 +170,17 @@ ApiAnswer Api::Checked(Call& call) {
   }
   if (behaviour_.fail != 0) return call.Error(behaviour_.fail, "", "forced by --fail");
   if (behaviour_.rate_limit && OverRate(call.now.milliseconds)) return call.Error(6);
-  const std::string method = FieldValue(lines, "method").value_or("");
+  const std::string method = FieldValue(lines, protocol::kMethod).value_or("");
   if (behaviour_.captcha == Behaviour::Captcha::kAlways || method == "wall.post") {
     const bool asks = behaviour_.captcha != Behaviour::Captcha::kOff;
-    const auto captcha_sid = FieldValue(lines, "captcha_sid");
-    const auto captcha_key = FieldValue(lines, "captcha_key");
+    const auto captcha_sid = FieldValue(lines, protocol::kCaptchaSid);
+    const auto captcha_key = FieldValue(lines, protocol::kCaptchaKey);
     if (asks && !(captcha_sid && captcha_key && captchas_.Solve(*captcha_sid, *captcha_key))) {
       const std::string new_sid = captchas_.Open();
-      return call.Error(14, "", captcha_sid ? "the captcha was not solved" : "",
-                        {{"captcha_sid", String(new_sid)},
-                         {"captcha_img", String(origin_ + "/captcha.php?sid=" + new_sid)}});
+      return call.Error(
+          14, "", captcha_sid ? "the captcha was not solved" : "",
+          {{std::string(protocol::kCaptchaSid), String(new_sid)},
+           {std::string(protocol::kCaptchaImg), String(origin_ + "/captcha.php?sid=" + new_sid)}});
     }
   }
   if (method == "wall.post") return WallPost(call);

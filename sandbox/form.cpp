@@ -1,15 +1,10 @@
 #include "form.h"
 
+#include "text/bytes.h"
+
 namespace vkprobe::sandbox {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A "%" without two hex digits after it is kept as it stands.
 std::string DecodeField(std::string_view field) {
@@ -19,9 +14,9 @@ std::string DecodeField(std::string_view field) {
     const char c = field[i];
     if (c == '+') {
       out += ' ';
-    } else if (c == '%' && i + 2 < field.size() && HexDigit(field[i + 1]) >= 0 &&
-               HexDigit(field[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(field[i + 1]) * 16 + HexDigit(field[i + 2]));
+    } else if (c == '%' && i + 2 < field.size() && text::HexValue(field[i + 1]) >= 0 &&
+               text::HexValue(field[i + 2]) >= 0) {
+      out += static_cast<char>(text::HexValue(field[i + 1]) * 16 + text::HexValue(field[i + 2]));
       i += 2;
     } else {
       out += c;

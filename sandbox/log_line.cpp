@@ -1,19 +1,18 @@
 #include "log_line.h"
 
+#include "text/bytes.h"
+
 namespace vkprobe::sandbox {
 
 std::string EscapeForLog(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      out += c;
+    if (text::IsControlByte(c) || byte >= 0x80 || c == '\\') {
+      text::AppendEscapedByte(out, byte);
     } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
+      out += c;
     }
   }
   return out;

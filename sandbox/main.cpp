@@ -17,6 +17,7 @@
 #include "log_line.h"
 #include "options.h"
 #include "pages.h"
+#include "protocol_names.h"
 #include "sessions.h"
 #include "settings/settings.h"
 
@@ -106,7 +107,8 @@ class Service {
     }
     const std::string session_id =
         sessions_.Open(options_.short_session ? kShortSessionLength : kSessionLength);
-    res.set_header("Set-Cookie", "remixsid=" + session_id + "; path=/");
+    res.set_header(std::string(protocol::kSetCookieHeader),
+                   std::string(protocol::kSessionCookie) + "=" + session_id + "; path=/");
     const int delay_ms = options_.success_delay_ms;
     res.set_chunked_content_provider(kHtml, [delay_ms](size_t offset, httplib::DataSink& sink) {
       if (offset > 0) {
@@ -123,7 +125,8 @@ class Service {
   }
 
   void Home(const httplib::Request& req, httplib::Response& res) {
-    const auto session_id = CookieValue(req.get_header_value("Cookie"), "remixsid");
+    const auto session_id = CookieValue(req.get_header_value(std::string(protocol::kCookieHeader)),
+                                        protocol::kSessionCookie);
     if (session_id && sessions_.IsLive(*session_id)) {
       res.set_content(HomePage(options_.user_id), kHtml);
       outcome = "home page of the live session";

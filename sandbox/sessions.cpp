@@ -2,13 +2,14 @@
 
 #include <random>
 
+#include "text/bytes.h"
+
 namespace vkprobe::sandbox {
 
 std::string Sessions::Open(size_t length) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::random_device random;
   std::string id;
-  for (size_t i = 0; i < length; ++i) id += kHex[random() % 16];
+  for (size_t i = 0; i < length; ++i) id += text::HexDigit(random() % 16, text::HexCase::kLower);
   std::lock_guard lock(mutex_);
   live_.insert(id);
   return id;

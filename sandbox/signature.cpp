@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "form.h"
+#include "protocol_names.h"
 #include "request/sig_check.h"
 
 namespace vkprobe::sandbox {
@@ -20,8 +21,10 @@ SignatureVerdict CheckSignature(const std::string& user_id, std::string_view bod
 std::string DigestedForLog(const std::string& user_id, const std::vector<std::string>& lines) {
   std::string text = "digested: user id \"" + user_id + "\", then";
   for (const std::string& line : lines) {
-    if (LineName(line) == "sig") continue;
-    text += LineName(line) == "sid" ? " \"sid=(session id)\"" : " \"" + line + "\"";
+    if (LineName(line) == protocol::kSig) continue;
+    text += LineName(line) == protocol::kSid
+                ? " \"" + std::string(protocol::kSid) + "=(session id)\""
+                : " \"" + line + "\"";
   }
   return text + ", then the secret";
 }

@@ -1,7 +1,6 @@
 // vkprobe-call: the send button's signed API call from the command line, on the core alone.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -25,6 +24,7 @@
 #include "request/sig_check.h"
 #include "request/sign.h"
 #include "settings/settings.h"
+#include "text/bytes.h"
 #include "text/text.h"
 
 namespace vkprobe::cli {
@@ -64,21 +64,13 @@ std::vector<std::string> UserLines(const Options& options) {
   return lines;
 }
 
-bool HoldsControlByte(const std::string& text) {
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
-}
-
 // The option, else the variable, else the empty text the window has before a login. Both go
 // into the request's header block, where a control byte would start lines of its own.
 std::string FromOptionOrEnvironment(const std::optional<std::string>& option,
                                     const char* option_name, const char* variable) {
   const char* from_environment = option ? nullptr : std::getenv(variable);
   std::string value = option ? *option : from_environment ? from_environment : "";
-  if (HoldsControlByte(value)) {
+  if (text::HasControlByte(value)) {
     throw Error(std::string(option ? option_name : variable) +
                 " holds a control byte (0x00-0x1F or 0x7F)");
   }
@@ -132,11 +124,10 @@ std::string ReadCapturedBody(const std::string& path) {
   if (body.ends_with('\n')) body.pop_back();
   if (body.ends_with('\r')) body.pop_back();
   for (std::size_t i = 0; i < body.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(body[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "0x%02X", byte);
-      throw Error("the captured body holds the control byte " + std::string(hex) + " at byte " +
+    if (text::IsControlByte(body[i])) {
+      std::string code = "0x";
+      text::AppendHexByte(code, static_cast<unsigned char>(body[i]));
+      throw Error("the captured body holds the control byte " + code + " at byte " +
                   std::to_string(i + 1) + "; a form body sends it as %XX");
     }
   }
@@ -148,11 +139,8 @@ std::string ReadCapturedBody(const std::string& path) {
 std::string Shown(std::string_view captured) {
   std::string shown;
   for (const char c : text::Utf8ToAnsiShowingBadBytes(captured)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      shown += hex;
+    if (text::IsControlByte(c)) {
+      text::AppendEscapedByte(shown, static_cast<unsigned char>(c));
     } else {
       shown += c;
     }

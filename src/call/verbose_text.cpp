@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "http/header_line.h"
+
 namespace vkprobe::cli {
 
 namespace {
@@ -13,8 +15,7 @@ void AppendLine(std::string& text, std::string_view mark, std::string_view line)
 void AppendHeaders(std::string& text, std::string_view mark,
                    const std::vector<http::Header>& headers) {
   for (const http::Header& header : headers) {
-    AppendLine(text, mark,
-               header.value.empty() ? header.name + ":" : header.name + ": " + header.value);
+    AppendLine(text, mark, http::HeaderLine(header));
   }
   AppendLine(text, mark, "");
 }

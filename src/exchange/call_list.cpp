@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "exchange/hop_text.h"
+#include "text/duration.h"
 #include "ui/box_frame.h"
 
 namespace vkprobe::exchange {
@@ -47,7 +48,7 @@ QString Time(std::chrono::system_clock::time_point at) {
 
 QString Milliseconds(std::chrono::microseconds duration) {
   const QLocale russian(QLocale::Russian, QLocale::Russia);
-  return russian.toString(static_cast<double>(duration.count()) / 1000.0, 'f', 1);
+  return russian.toString(text::Milliseconds(duration), 'f', 1);
 }
 
 void AlignNumbers(QTreeWidgetItem& row) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "http/form_body.h"
+#include "protocol_names.h"
 
 namespace vkprobe::exchange {
 
@@ -13,7 +14,7 @@ constexpr int kOk = 200;
 // The value of the first "method=" line, as signed or (decoded) as sent.
 std::string ApiMethod(const std::vector<const http::Hop*>& hops,
                       const request::Signature* signature) {
-  constexpr std::string_view kName = "method";
+  constexpr std::string_view kName = protocol::kMethod;
   if (signature) {
     for (const std::string& line : signature->sorted_lines) {
       if (line.starts_with(kName) && line.substr(kName.size()).starts_with('=')) {

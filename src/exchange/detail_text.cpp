@@ -10,6 +10,8 @@
 #include "http/ascii.h"
 #include "http/cookie_fields.h"
 #include "http/form_body.h"
+#include "protocol_names.h"
+#include "text/duration.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
 
@@ -21,8 +23,7 @@ using std::chrono::microseconds;
 
 QString Milliseconds(microseconds span) {
   const QLocale russian(QLocale::Russian, QLocale::Russia);
-  return russian.toString(static_cast<double>(span.count()) / 1000.0, 'f', 1) +
-         QStringLiteral(" мс");
+  return russian.toString(text::Milliseconds(span), 'f', 1) + QStringLiteral(" мс");
 }
 
 QString Between(const std::optional<microseconds>& from, const std::optional<microseconds>& to) {
@@ -73,7 +74,7 @@ QStringList CookieColumnTitles() {
 std::vector<QStringList> SentCookieRows(const http::Hop& hop) {
   std::vector<QStringList> rows;
   for (const http::Header& header : hop.request_headers) {
-    if (!http::EqualsIgnoreCase(header.name, "Cookie")) continue;
+    if (!http::EqualsIgnoreCase(header.name, protocol::kCookieHeader)) continue;
     for (const http::SentCookie& cookie : http::SentCookies(header.value)) {
       QStringList row(kCookieColumnCount);
       row[kCookieName] = BytesAsText(cookie.name);
@@ -89,10 +90,7 @@ std::vector<QStringList> SetCookieRows(const http::Hop& hop) {
   // Every block's, as the client stores them.
   for (const http::AnswerHead& block : hop.blocks) {
     for (const http::Header& header : block.headers) {
-      if (!http::EqualsIgnoreCase(header.name, "Set-Cookie") &&
-          !http::EqualsIgnoreCase(header.name, "Set-Cookie2")) {
-        continue;
-      }
+      if (!http::IsSetCookieHeader(header.name)) continue;
       rows.push_back(SetCookieRow(http::ParseSetCookie(header.value)));
     }
   }

@@ -2,28 +2,27 @@
 
 #include <string>
 
+#include "http/header_line.h"
 #include "request/answer_view.h"
 #include "request/service_error.h"
+#include "text/bytes.h"
 #include "text/text.h"
 #include "ui/qt_text.h"
 
 namespace vkprobe::exchange {
 
 std::string TextEscapingControls(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   // Control characters are single bytes in UTF-8, never parts of a longer character.
   const std::string decoded = text::Utf8ToAnsiShowingBadBytes(bytes);
   std::string shown;
   shown.reserve(decoded.size());
   for (std::size_t i = 0; i < decoded.size(); ++i) {
-    const auto c = static_cast<unsigned char>(decoded[i]);
+    const char c = decoded[i];
     if (c == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n') continue;
-    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 0xF];
+    if (text::IsControlByte(c) && c != '\n' && c != '\t') {
+      text::AppendEscapedByte(shown, static_cast<unsigned char>(c));
     } else {
-      shown += static_cast<char>(c);
+      shown += c;
     }
   }
   return shown;
@@ -50,9 +49,7 @@ QString AnswerHeadText(const http::Hop& hop) {
   for (const http::AnswerHead& block : hop.blocks) {
     text += BytesAsText(block.status_line) + u'\n';
     for (const http::Header& header : block.headers) {
-      text += BytesAsText(header.name) + u':';
-      if (!header.value.empty()) text += u' ' + BytesAsText(header.value);
-      text += u'\n';
+      text += BytesAsText(http::HeaderLine(header)) + u'\n';
     }
     text += u'\n';
   }

@@ -2,6 +2,7 @@
 
 #include "http/ascii.h"
 #include "http/http_date.h"
+#include "protocol_names.h"
 #include "text/number.h"
 
 namespace vkprobe::http {
@@ -94,6 +95,11 @@ SetCookie ParseSetCookie(std::string_view set_cookie) {
     }
   });
   return cookie;
+}
+
+bool IsSetCookieHeader(std::string_view name) {
+  return EqualsIgnoreCase(name, protocol::kSetCookieHeader) ||
+         EqualsIgnoreCase(name, protocol::kSetCookie2Header);
 }
 
 }  // namespace vkprobe::http

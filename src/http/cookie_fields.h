@@ -38,4 +38,8 @@ struct SetCookie {
 // counts, unknown ones are skipped).
 SetCookie ParseSetCookie(std::string_view set_cookie);
 
+// Whether an answer's header called `name` sets a cookie: Set-Cookie or Set-Cookie2, ignoring
+// case, as the store files both.
+bool IsSetCookieHeader(std::string_view name);
+
 }  // namespace vkprobe::http

@@ -7,6 +7,7 @@
 
 #include "http/ascii.h"
 #include "http/cookie_fields.h"
+#include "text/bytes.h"
 
 namespace vkprobe::http {
 
@@ -40,13 +41,6 @@ bool PathMatches(std::string_view request_path, std::string_view cookie_path) {
          request_path[cookie_path.size()] == '/';
 }
 
-// A control byte would end up raw inside the request's Cookie line.
-bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
-  });
-}
-
 }  // namespace
 
 std::optional<CookieStore::Cookie> CookieStore::Parse(std::string_view set_cookie,
@@ -54,7 +48,8 @@ std::optional<CookieStore::Cookie> CookieStore::Parse(std::string_view set_cooki
                                                       std::chrono::sys_seconds now) {
   if (set_cookie.size() > kMaxCookieBytes) return std::nullopt;
   const SetCookie parsed = ParseSetCookie(set_cookie);
-  if (HasControlByte(parsed.name) || HasControlByte(parsed.value)) return std::nullopt;
+  // A control byte would end up raw inside the request's Cookie line.
+  if (text::HasControlByte(parsed.name) || text::HasControlByte(parsed.value)) return std::nullopt;
 
   const std::string host_key = AsciiLower(host);
   Cookie cookie;

@@ -5,37 +5,31 @@
 
 #include "error.h"
 #include "http/ascii.h"
+#include "http/header_line.h"
+#include "text/bytes.h"
 #include "text/text.h"
 
 namespace vkprobe::http {
 
 namespace {
 
-bool IsControl(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
 // Text that is not valid UTF-8 goes with every byte from 0x80 on escaped: a terminal or the
 // clipboard would turn such bytes into replacement characters, and the command would send
 // other bytes than the request did.
 std::string ShellQuote(std::string_view text) {
-  const bool escape_high = text::Utf8ToAnsi(text) != text;
-  bool plain = !escape_high;
-  for (char c : text) plain = plain && !IsControl(c);
-  if (plain) {
+  const bool escape_high = !text::IsUtf8(text);
+  if (!escape_high && !text::HasControlByte(text)) {
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
     return quoted + "'";
   }
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string quoted = "$'";
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\\' || c == '\'') {
       quoted += {'\\', c};
-    } else if (IsControl(c) || (escape_high && byte >= 0x80)) {
-      quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    } else if (text::IsControlByte(c) || (escape_high && byte >= 0x80)) {
+      text::AppendEscapedByte(quoted, byte, text::HexCase::kLower);
     } else {
       quoted += c;
     }
@@ -77,12 +71,6 @@ bool HasHeader(const Hop& hop, std::string_view name) {
     if (EqualsIgnoreCase(header.name, name)) return true;
   }
   return false;
-}
-
-// What a -H argument for `header` sends: curl drops a header given as "Name:" and sends
-// "Name;" as "Name:".
-std::string HeaderLine(const Header& header) {
-  return header.value.empty() ? header.name + ":" : header.name + ": " + header.value;
 }
 
 bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
@@ -149,6 +137,7 @@ std::string CurlCommand(const Hop& hop) {
     arguments.push_back("-H " + ShellQuote(std::string(name) + ":"));
   }
 
+  // curl drops a header given as "Name:" and sends "Name;" as "Name:".
   for (const Header& header : hop.request_headers) {
     arguments.push_back("-H " +
                         ShellQuote(header.value.empty() ? header.name + ";" : HeaderLine(header)));

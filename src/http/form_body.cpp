@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "error.h"
+#include "text/bytes.h"
 
 namespace vkprobe::http {
 
@@ -18,7 +19,6 @@ bool Raw(unsigned char byte) {
 }
 
 std::string EncodeValue(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string encoded;
   encoded.reserve(value.size());
   for (char c : value) {
@@ -27,23 +27,17 @@ std::string EncodeValue(std::string_view value) {
       encoded += c;
     } else {
       encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0xF];
+      text::AppendHexByte(encoded, byte);
     }
   }
   return encoded;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The length of the "%" escape at `part[i]`: 3 with two hexadecimal digits, else 0.
 std::size_t EscapeLength(std::string_view part, std::size_t i) {
-  return i + 2 < part.size() && HexDigit(part[i + 1]) >= 0 && HexDigit(part[i + 2]) >= 0 ? 3 : 0;
+  return i + 2 < part.size() && text::HexValue(part[i + 1]) >= 0 && text::HexValue(part[i + 2]) >= 0
+             ? 3
+             : 0;
 }
 
 std::string DecodePart(std::string_view part) {
@@ -53,7 +47,7 @@ std::string DecodePart(std::string_view part) {
     if (part[i] == '+') {
       decoded += ' ';
     } else if (part[i] == '%' && EscapeLength(part, i) != 0) {
-      decoded += static_cast<char>(HexDigit(part[i + 1]) * 16 + HexDigit(part[i + 2]));
+      decoded += static_cast<char>(text::HexValue(part[i + 1]) * 16 + text::HexValue(part[i + 2]));
       i += 2;
     } else {
       decoded += part[i];

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "http/ascii.h"
 #include "http/cookie_fields.h"
 #include "http/form_body.h"
+#include "http/iso_time.h"
+#include "protocol_names.h"
+#include "text/base64.h"
+#include "text/bytes.h"
+#include "text/duration.h"
+#include "text/text.h"
 
 namespace vkprobe::http {
 
@@ -20,85 +25,6 @@ using std::chrono::microseconds;
 
 constexpr char kHarVersion[] = "1.2";
 constexpr char kCreator[] = "vkprobe";
-
-// Well-formed UTF-8 as JSON takes it: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t lowest = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, lowest = 0x80, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, lowest = 0x800, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, lowest = 0x10000, code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
-std::string Base64(std::string_view bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string encoded;
-  encoded.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    encoded += kDigits[(group >> 18) & 63];
-    encoded += kDigits[(group >> 12) & 63];
-    encoded += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
-    encoded += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
-  }
-  return encoded;
-}
-
-// ISO 8601 in UTC with milliseconds, as browsers write startedDateTime.
-std::string IsoTime(std::chrono::system_clock::time_point time) {
-  using namespace std::chrono;
-  const auto milliseconds_since = floor<milliseconds>(time);
-  const auto day = floor<days>(milliseconds_since);
-  const year_month_day date{day};
-  const hh_mm_ss clock{milliseconds_since - day};
-  char text[32];
-  std::snprintf(
-      text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", static_cast<int>(date.year()),
-      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-      static_cast<long>(clock.hours().count()), static_cast<long>(clock.minutes().count()),
-      static_cast<long>(clock.seconds().count()), static_cast<long>(clock.subseconds().count()));
-  return text;
-}
-
-double Milliseconds(microseconds time) { return static_cast<double>(time.count()) / 1000.0; }
-
-bool IsSetCookie(const Header& header) {
-  return EqualsIgnoreCase(header.name, "Set-Cookie") ||
-         EqualsIgnoreCase(header.name, "Set-Cookie2");
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The values of the session that `mask` names, as the hops sent them in a form or a Cookie
 // line or were set them by a Set-Cookie: the longest first, so that a value holding another
@@ -115,14 +41,14 @@ std::vector<std::string> SessionValuesOf(const std::vector<const Hop*>& hops, co
       if (field.name == mask.field) add(field.value);
     }
     for (const Header& header : hop->request_headers) {
-      if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+      if (!EqualsIgnoreCase(header.name, protocol::kCookieHeader)) continue;
       for (const SentCookie& cookie : SentCookies(header.value)) {
         if (is_cookie(cookie.name)) add(cookie.value);
       }
     }
     for (const AnswerHead& block : hop->blocks) {
       for (const Header& header : block.headers) {
-        if (!IsSetCookie(header)) continue;
+        if (!IsSetCookieHeader(header.name)) continue;
         const SetCookie cookie = ParseSetCookie(header.value);
         if (is_cookie(cookie.name)) add(cookie.value);
       }
@@ -163,9 +89,10 @@ class Masker {
       for (const std::size_t p : ends) {
         if (p >= text.size()) continue;
         if (text[p] == want || (want == ' ' && text[p] == '+')) next.push_back(p + 1);
-        if (text[p] == '%' && p + 2 < text.size() && HexDigit(text[p + 1]) >= 0 &&
-            HexDigit(text[p + 2]) >= 0 &&
-            static_cast<char>(HexDigit(text[p + 1]) * 16 + HexDigit(text[p + 2])) == want) {
+        if (text[p] == '%' && p + 2 < text.size() && text::HexValue(text[p + 1]) >= 0 &&
+            text::HexValue(text[p + 2]) >= 0 &&
+            static_cast<char>(text::HexValue(text[p + 1]) * 16 + text::HexValue(text[p + 2])) ==
+                want) {
           next.push_back(p + 3);
         }
       }
@@ -229,7 +156,7 @@ Json Request(const Hop& hop, const Masker& masker) {
   const std::string_view body = std::string_view(hop.request).substr(head_size);
   Json cookies = Json::array();
   for (const Header& header : hop.request_headers) {
-    if (!EqualsIgnoreCase(header.name, "Cookie")) continue;
+    if (!EqualsIgnoreCase(header.name, protocol::kCookieHeader)) continue;
     for (const SentCookie& cookie : SentCookies(header.value)) {
       cookies.push_back({{"name", masker.Text(cookie.name)}, {"value", masker.Text(cookie.value)}});
     }
@@ -272,10 +199,10 @@ Json Content(const Hop& hop, const AnswerHead* answer, const Masker& masker) {
   Json content = {{"size", hop.body.size()},
                   {"mimeType", answer ? masker.Text(answer->Value("Content-Type")) : ""}};
   const std::string body = masker.Text(hop.body);
-  if (IsUtf8(body)) {
+  if (text::IsUtf8(body)) {
     content["text"] = body;
   } else {
-    content["text"] = Base64(body);
+    content["text"] = text::Base64(body);
     content["encoding"] = "base64";
   }
   if (hop.BodyCut()) {
@@ -289,7 +216,7 @@ Json Response(const Hop& hop, const Masker& masker) {
   Json cookies = Json::array();
   if (answer) {
     for (const Header& header : answer->headers) {
-      if (IsSetCookie(header)) cookies.push_back(ResponseCookie(header, masker));
+      if (IsSetCookieHeader(header.name)) cookies.push_back(ResponseCookie(header, masker));
     }
   }
   const std::vector<Header> no_headers;
@@ -336,19 +263,20 @@ Phases PhasesOf(const Hop& hop) {
 
 Json Entry(const Hop& hop, const Masker& masker) {
   const Phases phases = PhasesOf(hop);
-  Json entry = {{"startedDateTime", IsoTime(hop.started)},
-                {"time", Milliseconds(phases.Total())},
-                {"request", Request(hop, masker)},
-                {"response", Response(hop, masker)},
-                {"cache", Json::object()},
-                {"timings",
-                 {{"blocked", -1},
-                  {"dns", -1},
-                  {"connect", phases.connect.count() < 0 ? -1.0 : Milliseconds(phases.connect)},
-                  {"send", Milliseconds(phases.send)},
-                  {"wait", Milliseconds(phases.wait)},
-                  {"receive", Milliseconds(phases.receive)},
-                  {"ssl", -1}}}};
+  Json entry = {
+      {"startedDateTime", IsoTime(hop.started)},
+      {"time", text::Milliseconds(phases.Total())},
+      {"request", Request(hop, masker)},
+      {"response", Response(hop, masker)},
+      {"cache", Json::object()},
+      {"timings",
+       {{"blocked", -1},
+        {"dns", -1},
+        {"connect", phases.connect.count() < 0 ? -1.0 : text::Milliseconds(phases.connect)},
+        {"send", text::Milliseconds(phases.send)},
+        {"wait", text::Milliseconds(phases.wait)},
+        {"receive", text::Milliseconds(phases.receive)},
+        {"ssl", -1}}}};
   if (!hop.error.empty()) entry["_error"] = masker.Text(hop.error);
   return entry;
 }

@@ -10,6 +10,7 @@
 #include "http/answer_reader.h"
 #include "http/ascii.h"
 #include "http/connection.h"
+#include "http/cookie_fields.h"
 #include "http/cookie_store.h"
 #include "http/form_body.h"
 #include "http/request_message.h"
@@ -244,10 +245,7 @@ AnswerHead HttpClient::State::ReadHead(const std::string& host, Hop& hop) {
     if (!cookies) cookies.emplace();
     std::chrono::sys_seconds now = Now();
     for (const Header& header : head.headers) {
-      if (EqualsIgnoreCase(header.name, "Set-cookie") ||
-          EqualsIgnoreCase(header.name, "Set-cookie2")) {
-        cookies->Store(header.value, host, now);
-      }
+      if (IsSetCookieHeader(header.name)) cookies->Store(header.value, host, now);
     }
   } while (head.status == 100);
   hop.answer_head_size = reader.Consumed() - before;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "http/ascii.h"
+#include "protocol_names.h"
 
 namespace vkprobe::http {
 
@@ -30,7 +31,8 @@ std::string BuildRequestHead(const RequestHead& request, std::vector<Header>& he
   if (request.custom_lines) {
     for (const std::string& line : *request.custom_lines) {
       if (line.empty()) continue;
-      if (request.drop_custom_cookie && EqualsIgnoreCase(HeaderName(line), "Cookie")) continue;
+      if (request.drop_custom_cookie && EqualsIgnoreCase(HeaderName(line), protocol::kCookieHeader))
+        continue;
       lines.push_back(line);
     }
   }
@@ -38,7 +40,7 @@ std::string BuildRequestHead(const RequestHead& request, std::vector<Header>& he
   SetHeader(lines, "Accept", kAccept);
   SetHeader(lines, "Accept-Encoding", kAcceptEncoding);
   SetHeader(lines, "User-Agent", kUserAgent);
-  if (request.stored_cookies) SetHeader(lines, "Cookie", *request.stored_cookies);
+  if (request.stored_cookies) SetHeader(lines, protocol::kCookieHeader, *request.stored_cookies);
 
   std::vector<std::string> fixed;
   if (!request.connection.empty())

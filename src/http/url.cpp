@@ -4,6 +4,7 @@
 
 #include "error.h"
 #include "http/ascii.h"
+#include "text/bytes.h"
 #include "text/number.h"
 
 namespace vkprobe::http {
@@ -92,12 +93,10 @@ Url ResolveLocation(const Url& base, std::string_view location) {
   std::string encoded;
   for (char c : location) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) throw Error("Invalid redirect location.");
+    if (text::IsControlByte(c)) throw Error("Invalid redirect location.");
     if (byte == ' ' || byte >= 0x80) {
-      constexpr char kHex[] = "0123456789ABCDEF";
       encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
+      text::AppendHexByte(encoded, byte);
     } else {
       encoded += c;
     }

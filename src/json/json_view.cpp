@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "text/bytes.h"
+#include "text/utf8.h"
+
 namespace vkprobe::json {
 
 namespace {
@@ -14,30 +17,7 @@ enum class Token { kBeginObject, kEndObject, kBeginArray, kEndArray, kName, kVal
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// The length of the well-formed UTF-8 sequence at `at` (a byte of 0x80 or above), or 0.
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) {
-    return at + i < text.size() ? static_cast<std::uint8_t>(text[at + i]) : 0;
-  };
-  const auto follows = [&](std::size_t i, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
-    return byte(i) >= low && byte(i) <= high;
-  };
-  const std::uint8_t lead = byte(0);
-  if (lead >= 0xC2 && lead <= 0xDF) return follows(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;
-    const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;
-    return follows(1, low, high) && follows(2) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
-    const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
-    return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
-  }
-  return 0;
-}
+bool IsHexDigit(char c) { return text::HexValue(c) >= 0; }
 
 // The lengths of the tokens that start at `at`, or 0 when none starts there.
 std::size_t StringLength(std::string_view text, std::size_t at) {
@@ -63,10 +43,8 @@ std::size_t StringLength(std::string_view text, std::size_t at) {
       }
     } else if (static_cast<std::uint8_t>(c) < 0x80) {
       ++i;
-    } else {
-      const std::size_t length = Utf8Length(text, i);
-      if (length == 0) return 0;
-      i += length;
+    } else if (text::DecodeUtf8(text, i) == text::kIllFormed) {
+      return 0;
     }
   }
   return 0;

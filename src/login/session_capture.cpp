@@ -1,13 +1,12 @@
 #include "login/session_capture.h"
 
+#include "protocol_names.h"
 #include "text/text.h"
 
 namespace vkprobe::login {
 
 namespace {
 
-constexpr char kSessionCookie[] = "remixsid=";
-constexpr char kNextSessionCookie[] = "; remixsid=";
 constexpr int kMaxSessionLength = 68;
 constexpr int kMinAcceptedLength = 61;
 
@@ -18,9 +17,11 @@ constexpr int kUserIdWindow = 16;
 // 1-based start of the remixsid cookie's value, 0 when the text holds no such cookie.
 // Only a whole cookie name counts, so "xremixsid=" or a value mentioning it do not.
 int SessionValueStart(const std::string& cookie_text) {
-  if (cookie_text.starts_with(kSessionCookie)) return sizeof kSessionCookie;
-  const int p = text::Pos(kNextSessionCookie, cookie_text);
-  return p == 0 ? 0 : p + static_cast<int>(sizeof kNextSessionCookie) - 1;
+  const std::string first = std::string(protocol::kSessionCookie) + "=";
+  const std::string next = "; " + first;
+  if (cookie_text.starts_with(first)) return static_cast<int>(first.size()) + 1;
+  const int p = text::Pos(next, cookie_text);
+  return p == 0 ? 0 : p + static_cast<int>(next.size());
 }
 
 }  // namespace

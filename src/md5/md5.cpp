@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "text/bytes.h"
+
 namespace vkprobe::md5 {
 
 namespace {
@@ -209,12 +211,9 @@ TMd5Digest Md5OfString(const std::string& text) {
 }
 
 std::string Md5ToHex(const TMd5Digest& digest) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex(2 * digest.size(), '0');
-  for (size_t k = 0; k < digest.size(); ++k) {
-    hex[2 * k] = kDigits[digest[k] >> 4];
-    hex[2 * k + 1] = kDigits[digest[k] & 0x0F];
-  }
+  std::string hex;
+  hex.reserve(2 * digest.size());
+  for (const uint8_t byte : digest) text::AppendHexByte(hex, byte);
   return hex;
 }
 

@@ -1,13 +1,14 @@
 #include "request/captcha.h"
 
 #include "error.h"
+#include "protocol_names.h"
 
 namespace vkprobe::request {
 
 std::vector<std::string> WithCaptcha(std::vector<std::string> lines, const std::string& sid,
                                      const std::string& key) {
-  lines.push_back("captcha_sid=" + sid);
-  lines.push_back("captcha_key=" + key);
+  lines.push_back(std::string(protocol::kCaptchaSid) + "=" + sid);
+  lines.push_back(std::string(protocol::kCaptchaKey) + "=" + key);
   return lines;
 }
 

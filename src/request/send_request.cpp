@@ -1,11 +1,13 @@
 #include "request/send_request.h"
 
+#include "protocol_names.h"
 #include "text/text.h"
 
 namespace vkprobe::request {
 
 std::string SessionCookieLine(const std::string& session_id) {
-  return "Cookie: remixchk=5;remixlang=0;remixsid=" + session_id;
+  return std::string(protocol::kCookieHeader) + ": remixchk=5;remixlang=0;" +
+         std::string(protocol::kSessionCookie) + "=" + session_id;
 }
 
 std::string LinesDialogText(const std::vector<std::string>& sorted_lines) {

@@ -1,6 +1,7 @@
 #include "request/service_error.h"
 
 #include "json/json_view.h"
+#include "protocol_names.h"
 #include "request/answer_view.h"
 #include "xml/xml_view.h"
 
@@ -28,25 +29,25 @@ std::string_view TrimSpaces(std::string_view s) {
 }
 
 std::optional<ServiceError> JsonErrorOf(std::string_view answer) {
-  if (!json::IsObjectWithMember(answer, "error")) return std::nullopt;
+  if (!json::IsObjectWithMember(answer, protocol::kError)) return std::nullopt;
   const auto member = [&](std::string_view name) {
-    return std::string(Unquoted(json::MemberToken(answer, {"error", name}).value_or("")));
+    return std::string(Unquoted(json::MemberToken(answer, {protocol::kError, name}).value_or("")));
   };
-  return ServiceError{.code = member("error_code"),
-                      .message = member("error_msg"),
-                      .captcha_sid = member("captcha_sid"),
-                      .captcha_img = member("captcha_img")};
+  return ServiceError{.code = member(protocol::kErrorCode),
+                      .message = member(protocol::kErrorMsg),
+                      .captcha_sid = member(protocol::kCaptchaSid),
+                      .captcha_img = member(protocol::kCaptchaImg)};
 }
 
 std::optional<ServiceError> XmlErrorOf(std::string_view answer) {
-  if (xml::RootName(answer) != "error") return std::nullopt;
+  if (xml::RootName(answer) != protocol::kError) return std::nullopt;
   const auto element = [&](std::string_view name) {
-    return std::string(TrimSpaces(xml::ElementText(answer, {"error", name}).value_or("")));
+    return std::string(TrimSpaces(xml::ElementText(answer, {protocol::kError, name}).value_or("")));
   };
-  return ServiceError{.code = element("error_code"),
-                      .message = element("error_msg"),
-                      .captcha_sid = element("captcha_sid"),
-                      .captcha_img = element("captcha_img")};
+  return ServiceError{.code = element(protocol::kErrorCode),
+                      .message = element(protocol::kErrorMsg),
+                      .captcha_sid = element(protocol::kCaptchaSid),
+                      .captcha_img = element(protocol::kCaptchaImg)};
 }
 
 // The parameter a message of code 100 names: "…: message is undefined" names "message".

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "http/har.h"
+#include "protocol_names.h"
 
 namespace vkprobe::request {
 
-inline constexpr http::HarMask kSessionMask{.field = "sid", .cookie = "remixsid"};
+inline constexpr http::HarMask kSessionMask{.field = protocol::kSid,
+                                            .cookie = protocol::kSessionCookie};
 
 }  // namespace vkprobe::request

@@ -11,13 +11,13 @@
 
 #include "error.h"
 #include "http/form_body.h"
+#include "protocol_names.h"
 #include "request/line_sort.h"
 
 namespace vkprobe::request {
 
 namespace {
 
-constexpr std::string_view kSigName = "sig";
 const std::string kNoText;
 constexpr std::size_t kMistakes = static_cast<std::size_t>(SigMistake::kUpperCaseHex) + 1;
 
@@ -39,7 +39,7 @@ CapturedFields ReadFields(std::string_view body) {
     if (field.empty()) continue;
     http::RequireWellFormedEscapes(field);
     const http::FormField decoded = http::DecodeFormLine(field);
-    if (decoded.name == kSigName) {
+    if (decoded.name == protocol::kSig) {
       ++sig_fields;
       captured.sig = decoded.value;
       continue;
@@ -164,7 +164,7 @@ class Variants {
     bool changed_values = false, dropped_sid = false;
     for (const std::size_t k : order) {
       std::string line = captured_.lines[k];
-      if (Has(mistakes, SigMistake::kNoSid) && line.substr(0, line.find('=')) == "sid") {
+      if (Has(mistakes, SigMistake::kNoSid) && line.substr(0, line.find('=')) == protocol::kSid) {
         dropped_sid = true;
         continue;
       }
@@ -212,7 +212,7 @@ class Variants {
   // An empty "sig=" line where the order the lines are in puts it: after every line that
   // does not sort after it; at the end of lines that were not sorted.
   static void InsertSigLine(std::vector<std::string>& lines, unsigned mistakes) {
-    const std::string sig_line = std::string(kSigName) + "=";
+    const std::string sig_line = std::string(protocol::kSig) + "=";
     std::size_t at = lines.size();
     if (!Has(mistakes, SigMistake::kUnsortedLines)) {
       const bool bytes = Has(mistakes, SigMistake::kByteOrder);

@@ -1,18 +1,16 @@
 #include "request/sign.h"
 
-#include <cctype>
-
+#include "protocol_names.h"
 #include "request/line_sort.h"
+#include "text/bytes.h"
 
 namespace vkprobe::request {
 
 namespace {
 
-constexpr std::string_view kSigPrefix = "sig=";
-
 std::string LowerHex(const md5::TMd5Digest& digest) {
-  std::string hex = md5::Md5ToHex(digest);
-  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string hex;
+  for (const uint8_t byte : digest) text::AppendHexByte(hex, byte, text::HexCase::kLower);
   return hex;
 }
 
@@ -20,7 +18,7 @@ std::string LowerHex(const md5::TMd5Digest& digest) {
 
 std::vector<std::string> Signature::SignedLines() const {
   std::vector<std::string> lines = sorted_lines;
-  lines.push_back(std::string(kSigPrefix) + sig);
+  lines.push_back(std::string(protocol::kSig) + "=" + sig);
   return lines;
 }
 
@@ -29,8 +27,8 @@ std::vector<std::string> SortedLines(const std::string& session_id,
                                      const std::string& app_id) {
   std::vector<std::string> lines;
   lines.reserve(user_lines.size() + 2);
-  lines.push_back("sid=" + session_id);
-  lines.push_back("api_id=" + app_id);
+  lines.push_back(std::string(protocol::kSid) + "=" + session_id);
+  lines.push_back(std::string(protocol::kApiId) + "=" + app_id);
   lines.insert(lines.end(), user_lines.begin(), user_lines.end());
   SortLines(lines);
   return lines;

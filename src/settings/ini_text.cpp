@@ -1,5 +1,6 @@
 #include "settings/ini_text.h"
 
+#include "text/bytes.h"
 #include "text/text.h"
 
 namespace vkprobe::settings {
@@ -26,10 +27,7 @@ bool IsRootGroup(std::u16string_view name) {
 }
 
 int DigitValue(char16_t c, int base) {
-  int value = base;
-  if (c >= u'0' && c <= u'9') value = c - u'0';
-  if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') value = c - u'A' + 10;
+  const int value = c < 0x80 ? text::HexValue(static_cast<char>(c)) : -1;
   return value < base ? value : -1;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "error.h"
+#include "text/bytes.h"
 #include "text/number.h"
 
 namespace vkprobe::settings {
@@ -56,7 +57,7 @@ bool IsApiEndpoint(std::string_view s) {
   if (slash == std::string_view::npos || !IsAuthority(s.substr(0, slash))) return false;
   const std::string_view path = s.substr(slash);
   return path.ends_with(kApiPath) && std::none_of(path.begin(), path.end(), [](char c) {
-           return static_cast<unsigned char>(c) <= ' ' || c == '?' || c == '#' || c == 0x7F;
+           return text::IsControlByte(c) || c == ' ' || c == '?' || c == '#';
          });
 }
 

@@ -1,16 +1,12 @@
 #include "text/number.h"
 
+#include "text/bytes.h"
+
 namespace vkprobe::text {
 
 namespace {
 
 int DecimalDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
-
-int HexDigit(char c) {
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return DecimalDigit(c);
-}
 
 template <int kBase, int (*kDigit)(char)>
 NumberRead Read(std::string_view& text, std::uint64_t& number, std::uint64_t max) {
@@ -39,7 +35,7 @@ NumberRead ReadDecimal(std::string_view& text, std::uint64_t& number, std::uint6
 }
 
 NumberRead ReadHex(std::string_view& text, std::uint64_t& number, std::uint64_t max) {
-  return Read<16, HexDigit>(text, number, max);
+  return Read<16, HexValue>(text, number, max);
 }
 
 }  // namespace vkprobe::text

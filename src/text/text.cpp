@@ -5,51 +5,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/bytes.h"
+#include "text/utf8.h"
+
 namespace vkprobe::text {
 
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-// What DecodeOne yields for an ill-formed part: no character has this value.
-constexpr char32_t kIllFormed = 0x110000;
-
-// Decodes one character at `i`, advancing `i` past the bytes it used. An ill-formed
-// sequence stops at the first byte that cannot continue it (the Unicode "maximal
-// subpart" rule) and yields kIllFormed.
-char32_t DecodeOne(std::string_view s, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  const uint8_t lead = byte(i++);
-  if (lead < 0x80) return lead;
-
-  int extra;
-  uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, cp = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;  // overlong
-    if (lead == 0xED) hi = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, cp = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;  // overlong
-    if (lead == 0xF4) hi = 0x8F;  // beyond U+10FFFF
-  } else {
-    return kIllFormed;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size()) return kIllFormed;
-    const uint8_t b = byte(i);
-    if (b < lo || b > hi) return kIllFormed;
-    lo = 0x80, hi = 0xBF;
-    cp = (cp << 6) | (b & 0x3F);
-    ++i;
-  }
-  return cp;
-}
 
 char32_t DecodeOrReplace(std::string_view s, size_t& i) {
-  const char32_t cp = DecodeOne(s, i);
+  const char32_t cp = DecodeUtf8(s, i);
   return cp == kIllFormed ? kReplacement : cp;
 }
 
@@ -86,7 +52,7 @@ size_t WellFormedEnd(std::string_view s, size_t i) {
     while (i + 8 <= s.size() && AllAscii(s.data() + i)) i += 8;
     if (i == s.size()) break;
     size_t next = i;
-    if (DecodeOne(s, next) == kIllFormed) return i;
+    if (DecodeUtf8(s, next) == kIllFormed) return i;
     i = next;
   }
   return s.size();
@@ -215,7 +181,7 @@ std::string Utf8ToAnsi(std::string_view text) {
       const auto byte = static_cast<uint8_t>(text[next]);
       if (byte >= 0xF5 || (byte >= 0x80 && byte < 0xC2)) {
         ++next;
-      } else if (DecodeOne(text, next) != kIllFormed) {
+      } else if (DecodeUtf8(text, next) != kIllFormed) {
         break;
       }
       ++parts;
@@ -227,21 +193,19 @@ std::string Utf8ToAnsi(std::string_view text) {
   }
 }
 
+bool IsUtf8(std::string_view text) { return WellFormedEnd(text, 0) == text.size(); }
+
 std::string Utf8ToAnsiShowingBadBytes(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const size_t from = i;
-    const char32_t cp = DecodeOne(text, i);
+    const char32_t cp = DecodeUtf8(text, i);
     if (cp != kIllFormed) {
       AppendUtf8(out, cp);
       continue;
     }
-    for (size_t k = from; k < i; ++k) {
-      const auto byte = static_cast<uint8_t>(text[k]);
-      out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-    }
+    for (size_t k = from; k < i; ++k) AppendEscapedByte(out, static_cast<uint8_t>(text[k]));
   }
   return out;
 }

@@ -39,6 +39,10 @@ std::u16string AnsiToUtf16(std::string_view text);
 // returns the end of what it wrote.
 char16_t* AnsiToUtf16(std::string_view text, char16_t* out);
 
+// Whether all of `text` is well-formed UTF-8 (text/utf8.h says what that is), as JSON and
+// XML take it.
+bool IsUtf8(std::string_view text);
+
 // The first position at or after `at` where `text` can be cut so that its two parts convert
 // to what the whole converts to: never inside a character or an ill-formed part.
 std::size_t CharBoundary(std::string_view text, std::size_t at);

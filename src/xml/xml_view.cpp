@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "text/bytes.h"
+#include "text/utf8.h"
+
 namespace vkprobe::xml {
 
 namespace {
@@ -15,7 +18,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
 // Lenient beyond ASCII: any byte of a multi-byte character may be part of a name.
@@ -33,35 +35,8 @@ bool IsXmlChar(std::uint32_t c) {
 // Well-formed UTF-8 of characters XML allows.
 bool HoldsOnlyXmlChars(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const auto byte = [&](std::size_t k) {
-      return i + k < text.size() ? static_cast<std::uint8_t>(text[i + k]) : 0;
-    };
-    const auto follows = [&](std::size_t k, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
-      return byte(k) >= low && byte(k) <= high;
-    };
-    const std::uint8_t lead = byte(0);
-    std::uint32_t c = 0;
-    std::size_t length = 0;
-    if (lead < 0x80) {
-      c = lead;
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF && follows(1)) {
-      c = ((lead & 0x1Fu) << 6) | (byte(1) & 0x3Fu);
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF &&
-               follows(1, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) && follows(2)) {
-      c = ((lead & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-      length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4 &&
-               follows(1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) && follows(2) &&
-               follows(3)) {
-      c = 0x10000;  // every character past the BMP is allowed
-      length = 4;
-    } else {
-      return false;
-    }
-    if (!IsXmlChar(c)) return false;
-    i += length;
+    // kIllFormed is no character of XML's either.
+    if (!IsXmlChar(text::DecodeUtf8(text, i))) return false;
   }
   return true;
 }
@@ -81,10 +56,8 @@ std::size_t ReferenceLength(std::string_view text, std::size_t at, bool any_enti
     i += hex ? 2 : 1;
     const std::size_t digits_at = i;
     std::uint32_t value = 0;
-    while (i < text.size() && (hex ? IsHexDigit(text[i]) : IsDigit(text[i]))) {
-      const char c = text[i];
-      const std::uint32_t digit = IsDigit(c) ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
-      value = value * (hex ? 16 : 10) + digit;
+    while (i < text.size() && (hex ? text::HexValue(text[i]) >= 0 : IsDigit(text[i]))) {
+      value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(text::HexValue(text[i]));
       if (value > 0x10FFFF) return 0;
       ++i;
     }

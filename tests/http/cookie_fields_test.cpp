@@ -75,5 +75,16 @@ TEST(CookieFieldsTest, TheStoreSendsWhatTheParserReads) {
   }
 }
 
+// Both names, in any case; nothing that merely starts like them.
+TEST(CookieFieldsTest, SetCookieAndSetCookie2NameTheHeadersThatSetCookies) {
+  for (const char* name : {"Set-Cookie", "set-cookie", "SET-COOKIE2", "Set-cookie2"}) {
+    EXPECT_TRUE(IsSetCookieHeader(name)) << name;
+  }
+  for (const char* name :
+       {"Cookie", "Set-Cookie3", "Set-Cookie ", "Set-Cooki", "", "X-Set-Cookie"}) {
+    EXPECT_FALSE(IsSetCookieHeader(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace vkprobe::http
