@@ -324,6 +324,22 @@ TEST(HarTest, AnEmptySessionStaysEmptyWhenMasked) {
   EXPECT_NE(request["postData"]["text"].get<std::string>().find("&sid=&"), std::string::npos);
 }
 
+// A session of whitespace alone, in the form, the Cookie line or a Set-Cookie, is no value to
+// mask: the masked log is the log as sent, every space and tab of it kept.
+TEST(HarTest, ASessionOfWhitespaceAloneIsNotMasked) {
+  // The form's values decoded: "+" and "%20" are spaces there, not in a cookie.
+  for (const std::string blank : {" ", "+", "%20", "\t", " \r\n"}) {
+    SCOPED_TRACE(blank);
+    Hop hop = RequestHop(1, 1, "POST", "http://vk.example/?q=a+b%20c d",
+                         "POST / HTTP/1.0\r\nCookie: remixsid=\t ;x=1 2\r\n\r\n",
+                         {"sid=" + blank, "m=a b\tc+d"});
+    hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Set-Cookie", "remixsid= \t; Path=/"}}}};
+    const std::string masked = HarText({&hop}, kSession);
+    EXPECT_EQ(masked.find(kMaskText), std::string::npos) << masked;
+    EXPECT_EQ(masked, HarText({&hop}, std::nullopt));
+  }
+}
+
 // The session's values are those of the fields named sid and the cookies named remixsid
 // (ignoring case); only the values are replaced, and fields and cookies of other names keep
 // theirs.
