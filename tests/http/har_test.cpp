@@ -340,6 +340,25 @@ TEST(HarTest, ASessionOfWhitespaceAloneIsNotMasked) {
   }
 }
 
+// A value is masked whole wherever it stands: the longest first where one holds another, a
+// space of it sent as "+", a byte of it percent-encoded at the very end of a text.
+TEST(HarTest, ASessionValueIsMaskedWholeAsItStands) {
+  const struct {
+    std::string sid, cookie, url, masked_url;
+  } cases[] = {
+      {"abc", "abcdef", "http://vk.example/?q=abcdef", "http://vk.example/?q=MASKED"},
+      {"a b", "Zq9", "http://vk.example/?sid=a+b&q=a b", "http://vk.example/?sid=MASKED&q=MASKED"},
+      {"ab!", "Zq9", "http://vk.example/?sid=ab%21", "http://vk.example/?sid=MASKED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const Hop hop = RequestHop(1, 1, "POST", c.url,
+                               "POST / HTTP/1.0\r\nCookie: remixsid=" + c.cookie + "\r\n\r\n",
+                               {"sid=" + c.sid});
+    EXPECT_EQ(Har({hop}, kSession)["log"]["entries"][0]["request"]["url"], c.masked_url);
+  }
+}
+
 // The session's values are those of the fields named sid and the cookies named remixsid
 // (ignoring case); only the values are replaced, and fields and cookies of other names keep
 // theirs.

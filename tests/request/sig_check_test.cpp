@@ -81,6 +81,13 @@ TEST(CheckSig, NamesTheFirstMistakeThatGivesTheCapturedSig) {
       {"the sig line signed, in its sorted place", Body(plain), plain_run,
        Md5Hex(kUserId + std::string("api_id=270415method=getProfilessid=abcsig=uids=1") + kSecret),
        false, Causes{SigMistake::kSigLineSigned}},
+      // "SIG=" is no sig field, but sorts as the sig line does: that goes after it.
+      {"the sig line signed, after a line that sorts as it does",
+       Body({"api_id=270415", "method=getProfiles", "sid=abc", "SIG=", "uids=1"}),
+       "api_id=270415method=getProfilessid=abcSIG=uids=1",
+       Md5Hex(kUserId + std::string("api_id=270415method=getProfilessid=abcSIG=sig=uids=1") +
+              kSecret),
+       false, Causes{SigMistake::kSigLineSigned}},
       {"upper-case hex", Body(plain), plain_run, Upper(plain_right), false,
        Causes{SigMistake::kUpperCaseHex}},
       {"signed sorted, sent in another order",
