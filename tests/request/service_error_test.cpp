@@ -102,6 +102,8 @@ TEST(ServiceError, HintsNameWhatToDo) {
        "параметр пропущен или неверен: message"},
       {"100", "One of the parameters specified was missing or invalid",
        "параметр пропущен или неверен"},
+      {"100", "One of the parameters specified was missing or invalid: url is invalid: http://x",
+       "параметр пропущен или неверен: url"},
       {"7", "", "у приложения нет нужного права: дайте его приложению"},
       {"15", "", "у приложения нет нужного права: дайте его приложению"},
       {"101", "", ""},
