@@ -128,11 +128,10 @@ void Connection::Send(std::string_view head, std::string_view body) {
 
 void Connection::WaitUntilWritable() {
   const auto wait = NextWait(send_wait_);
-  const auto until = std::chrono::steady_clock::now() + wait;
+  const auto until = now_() + wait;
   pollfd writable{fd_, POLLOUT, 0};
   for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now_());
     int ready = poll(&writable, 1,
                      static_cast<int>(std::max(left, std::chrono::milliseconds::zero()).count()));
     if (ready > 0) return;
@@ -163,8 +162,7 @@ void Connection::SetDeadline(std::chrono::steady_clock::time_point deadline) {
 
 std::chrono::milliseconds Connection::NextWait(std::chrono::milliseconds wait) const {
   if (deadline_ == std::chrono::steady_clock::time_point::max()) return wait;
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now_());
   if (left <= std::chrono::milliseconds::zero()) ThrowSocketError(kTimedOut);
   return std::min(wait, left);
 }

@@ -16,7 +16,9 @@ namespace vkprobe::http {
 
 class Connection : public ByteSource {
  public:
-  Connection() = default;
+  // The clock the waits are measured by: the steady clock, or a test's own.
+  using Clock = std::chrono::steady_clock::time_point (*)();
+  explicit Connection(Clock now = SteadyNow) : now_(now) {}
   ~Connection() override;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -46,6 +48,9 @@ class Connection : public ByteSource {
   void SetDeadline(std::chrono::steady_clock::time_point deadline);
 
  private:
+  static std::chrono::steady_clock::time_point SteadyNow() {
+    return std::chrono::steady_clock::now();
+  }
   // `wait`, cut short by what is left until the deadline; fails once the deadline has passed.
   std::chrono::milliseconds NextWait(std::chrono::milliseconds wait) const;
   // Until the kernel takes more bytes to send; fails once the send wait or the deadline ran out.
@@ -53,6 +58,7 @@ class Connection : public ByteSource {
   // Sets the socket's time-out `option` to `wait` unless it already is; `*applied` remembers.
   void ApplyWait(int option, std::chrono::milliseconds wait, std::chrono::milliseconds* applied);
 
+  Clock now_;
   int fd_ = -1;
   std::string host_;
   int port_ = 0;

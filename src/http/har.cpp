@@ -28,11 +28,12 @@ constexpr char kCreator[] = "vkprobe";
 
 // The values of the session that `mask` names, as the hops sent them in a form or a Cookie
 // line or were set them by a Set-Cookie: the longest first, so that a value holding another
-// is replaced whole.
+// is replaced whole. One of whitespace alone hides nothing, and masked it would take every
+// space of the log with it.
 std::vector<std::string> SessionValuesOf(const std::vector<const Hop*>& hops, const HarMask& mask) {
   std::vector<std::string> values;
   auto add = [&values](std::string value) {
-    if (!value.empty()) values.push_back(std::move(value));
+    if (value.find_first_not_of(" \t\r\n") != std::string::npos) values.push_back(std::move(value));
   };
   auto is_cookie = [&](std::string_view name) { return EqualsIgnoreCase(name, mask.cookie); };
   for (const Hop* hop : hops) {

@@ -25,7 +25,8 @@ struct HarMask {
 
 // The HAR text (JSON, UTF-8, indented) of `hops` in the order given. With `mask`, the values
 // it names read kMaskText wherever they occur, as they stand or percent-encoded; only the
-// value is replaced. Empty ones stay empty, so the log still tells that none was sent.
+// value is replaced. Empty ones, and ones of whitespace alone, stay as sent, so the log still
+// tells that none was sent.
 std::string HarText(const std::vector<const Hop*>& hops, const std::optional<HarMask>& mask);
 
 // The same text a piece at a time, so that a long journal goes out without the whole log held

@@ -50,9 +50,11 @@ std::optional<ServiceError> XmlErrorOf(std::string_view answer) {
                       .captcha_img = element(protocol::kCaptchaImg)};
 }
 
-// The parameter a message of code 100 names: "…: message is undefined" names "message".
+// The parameter a message of code 100 names: "…: message is undefined" names "message". The
+// first ": " ends the service's own words; a later one is in the detail, which may quote a
+// value ("…: url is invalid: http://…").
 std::string NamedParameter(std::string_view message) {
-  const std::size_t colon = message.rfind(": ");
+  const std::size_t colon = message.find(": ");
   if (colon == std::string_view::npos) return "";
   std::string_view rest = message.substr(colon + 2);
   rest = rest.substr(0, rest.find(' '));

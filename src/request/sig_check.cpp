@@ -19,7 +19,6 @@ namespace vkprobe::request {
 namespace {
 
 const std::string kNoText;
-constexpr std::size_t kMistakes = static_cast<std::size_t>(SigMistake::kUpperCaseHex) + 1;
 
 // The captured fields in the order they came, sig taken out: decoded into lines as the
 // signature covers them, and as they stood on the wire.
@@ -235,11 +234,11 @@ std::vector<SigMistake> LikelyCause(const Variants& variants, const std::string&
     const std::vector<std::string> sigs = variants.Sigs(mistakes);
     return std::find(sigs.begin(), sigs.end(), captured_sig) != sigs.end();
   };
-  for (std::size_t m = 0; m < kMistakes; ++m) {
+  for (std::size_t m = 0; m < kSigMistakeCount; ++m) {
     if (gives_sig(1U << m)) return {static_cast<SigMistake>(m)};
   }
-  for (std::size_t a = 0; a < kMistakes; ++a) {
-    for (std::size_t b = a + 1; b < kMistakes; ++b) {
+  for (std::size_t a = 0; a < kSigMistakeCount; ++a) {
+    for (std::size_t b = a + 1; b < kSigMistakeCount; ++b) {
       if (KindOf(static_cast<SigMistake>(a)) == KindOf(static_cast<SigMistake>(b))) continue;
       if (gives_sig((1U << a) | (1U << b))) {
         return {static_cast<SigMistake>(a), static_cast<SigMistake>(b)};

@@ -5,6 +5,7 @@
 // Holds no secret in what it returns.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ enum class SigMistake {
   kLineBreakJoined,     // join: the lines joined with LF or CR LF
   kUpperCaseHex,        // hex: the digest in upper-case hexadecimal digits
 };
+// The mistakes are the values from 0 up to this count.
+inline constexpr std::size_t kSigMistakeCount =
+    static_cast<std::size_t>(SigMistake::kUpperCaseHex) + 1;
 
 struct SigCheck {
   std::string captured_sig;

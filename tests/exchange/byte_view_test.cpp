@@ -136,6 +136,14 @@ TEST_F(ByteViewTest, FindCountsOverSixtyFourMebibytes) {
   EXPECT_TRUE(Shown(0).isEmpty());
 }
 
+// Matches do not overlap: each next one starts where the last ended.
+TEST_F(ByteViewTest, FindsMatchesWithoutOverlaps) {
+  view_->SetText("aaaaa");
+  EXPECT_EQ(view_->Find(u"AA"_s), (std::vector<ByteView::Span>{{0, 2}, {2, 4}}));
+  view_->SetText("ббб");  // two bytes each
+  EXPECT_EQ(view_->Find(u"бб"_s), (std::vector<ByteView::Span>{{0, 4}}));
+}
+
 TEST_F(ByteViewTest, WrapsAtTheViewsWidth) {
   const std::string line(1000, 'w');
   view_->SetText(line + "\nend");

@@ -324,6 +324,41 @@ TEST(HarTest, AnEmptySessionStaysEmptyWhenMasked) {
   EXPECT_NE(request["postData"]["text"].get<std::string>().find("&sid=&"), std::string::npos);
 }
 
+// A session of whitespace alone, in the form, the Cookie line or a Set-Cookie, is no value to
+// mask: the masked log is the log as sent, every space and tab of it kept.
+TEST(HarTest, ASessionOfWhitespaceAloneIsNotMasked) {
+  // The form's values decoded: "+" and "%20" are spaces there, not in a cookie.
+  for (const std::string blank : {" ", "+", "%20", "\t", " \r\n"}) {
+    SCOPED_TRACE(blank);
+    Hop hop = RequestHop(1, 1, "POST", "http://vk.example/?q=a+b%20c d",
+                         "POST / HTTP/1.0\r\nCookie: remixsid=\t ;x=1 2\r\n\r\n",
+                         {"sid=" + blank, "m=a b\tc+d"});
+    hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Set-Cookie", "remixsid= \t; Path=/"}}}};
+    const std::string masked = HarText({&hop}, kSession);
+    EXPECT_EQ(masked.find(kMaskText), std::string::npos) << masked;
+    EXPECT_EQ(masked, HarText({&hop}, std::nullopt));
+  }
+}
+
+// A value is masked whole wherever it stands: the longest first where one holds another, a
+// space of it sent as "+", a byte of it percent-encoded at the very end of a text.
+TEST(HarTest, ASessionValueIsMaskedWholeAsItStands) {
+  const struct {
+    std::string sid, cookie, url, masked_url;
+  } cases[] = {
+      {"abc", "abcdef", "http://vk.example/?q=abcdef", "http://vk.example/?q=MASKED"},
+      {"a b", "Zq9", "http://vk.example/?sid=a+b&q=a b", "http://vk.example/?sid=MASKED&q=MASKED"},
+      {"ab!", "Zq9", "http://vk.example/?sid=ab%21", "http://vk.example/?sid=MASKED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const Hop hop = RequestHop(1, 1, "POST", c.url,
+                               "POST / HTTP/1.0\r\nCookie: remixsid=" + c.cookie + "\r\n\r\n",
+                               {"sid=" + c.sid});
+    EXPECT_EQ(Har({hop}, kSession)["log"]["entries"][0]["request"]["url"], c.masked_url);
+  }
+}
+
 // The session's values are those of the fields named sid and the cookies named remixsid
 // (ignoring case); only the values are replaced, and fields and cookies of other names keep
 // theirs.

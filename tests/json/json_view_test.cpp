@@ -163,6 +163,8 @@ TEST(JsonView, ObjectWithMember) {
       {R"({"response":1,"error":null})", true},
       {R"( {"\u0065rror\u0020":1} )", false},
       {R"({"\u0065rro\u0072":1})", true},
+      // U+0165 is no "e", though its low byte is.
+      {R"({"\u0165rror":1})", false},
       {R"({"err\/or":1})", false},
       {R"({"response":{"error":1}})", false},
       {R"([{"error":1}])", false},

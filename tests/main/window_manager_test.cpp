@@ -211,9 +211,11 @@ TEST_F(WindowManagerTest, TheDialogsAreCentredOnTheScreen) {
   ASSERT_EQ(frames.size(), 3u);
   for (const QRect& frame : frames) {
     // A frame's centre lies between pixels when its size is even: the exact centre in floats.
+    // Centred, it is off by half a pixel at most, where the room beside it is odd; a dialog
+    // placed without its frame's sides is off by their half more.
     const QPointF frame_centre(frame.x() + frame.width() / 2.0, frame.y() + frame.height() / 2.0);
-    EXPECT_LE(std::abs(frame_centre.x() - centre.x()), 1.0) << frame.x() << "," << frame.y();
-    EXPECT_LE(std::abs(frame_centre.y() - centre.y()), 1.0) << frame.x() << "," << frame.y();
+    EXPECT_LE(std::abs(frame_centre.x() - centre.x()), 0.5) << frame.x() << "," << frame.y();
+    EXPECT_LE(std::abs(frame_centre.y() - centre.y()), 0.5) << frame.x() << "," << frame.y();
   }
 }
 

@@ -65,6 +65,9 @@ TEST(ServiceError, OnlyAnErrorObjectAtTheTopIsOne) {
   const auto bare = ServiceErrorOf("<error/>");
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->code, "");
+  const auto empty = ServiceErrorOf(R"({"error":{"error_code":5,"error_msg":""}})");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->message, "");
   const auto escaped = ServiceErrorOf(R"({"error":{"error_msg":"a\"b"}})");
   ASSERT_TRUE(escaped);
   EXPECT_EQ(escaped->message, "a\\\"b");
@@ -99,6 +102,8 @@ TEST(ServiceError, HintsNameWhatToDo) {
        "параметр пропущен или неверен: message"},
       {"100", "One of the parameters specified was missing or invalid",
        "параметр пропущен или неверен"},
+      {"100", "One of the parameters specified was missing or invalid: url is invalid: http://x",
+       "параметр пропущен или неверен: url"},
       {"7", "", "у приложения нет нужного права: дайте его приложению"},
       {"15", "", "у приложения нет нужного права: дайте его приложению"},
       {"101", "", ""},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,26 @@ TEST(CheckSig, NamesTheFirstMistakeThatGivesTheCapturedSig) {
        false, Causes{SigMistake::kEncodedValues}},
       {"no user id", Body(plain), plain_run, Md5Hex(plain_run + kSecret), false,
        Causes{SigMistake::kNoUserId}},
+      {"no user id, signed sorted and sent in another order",
+       Body({"sid=abc", "api_id=270415", "method=getProfiles", "uids=1"}), plain_run,
+       Md5Hex(plain_run + kSecret), false,
+       Causes{SigMistake::kSentInAnotherOrder, SigMistake::kNoUserId}},
+      {"no user id, not sorted", Body({"sid=abc", "uids=1", "api_id=270415", "method=getProfiles"}),
+       plain_run, Md5Hex(std::string("sid=abcuids=1api_id=270415method=getProfiles") + kSecret),
+       false, Causes{SigMistake::kUnsortedLines, SigMistake::kNoUserId}},
       {"no secret", Body(plain), plain_run, Md5Hex(kUserId + plain_run), false,
        Causes{SigMistake::kNoSecret}},
       {"secret first", Body(plain), plain_run, Md5Hex(kSecret + (kUserId + plain_run)), false,
        Causes{SigMistake::kSecretFirst}},
       {"the sig line signed, in its sorted place", Body(plain), plain_run,
        Md5Hex(kUserId + std::string("api_id=270415method=getProfilessid=abcsig=uids=1") + kSecret),
+       false, Causes{SigMistake::kSigLineSigned}},
+      // "SIG=" is no sig field, but sorts as the sig line does: that goes after it.
+      {"the sig line signed, after a line that sorts as it does",
+       Body({"api_id=270415", "method=getProfiles", "sid=abc", "SIG=", "uids=1"}),
+       "api_id=270415method=getProfilessid=abcSIG=uids=1",
+       Md5Hex(kUserId + std::string("api_id=270415method=getProfilessid=abcSIG=sig=uids=1") +
+              kSecret),
        false, Causes{SigMistake::kSigLineSigned}},
       {"upper-case hex", Body(plain), plain_run, Upper(plain_right), false,
        Causes{SigMistake::kUpperCaseHex}},
@@ -103,6 +118,12 @@ TEST(CheckSig, NamesTheFirstMistakeThatGivesTheCapturedSig) {
       {"none of them", Body(plain), plain_run, Md5Hex(kUserId + plain_run + "0123456789"), false,
        Causes{}},
   };
+  // Every mistake the check tries has a row of its own.
+  std::vector<bool> has_row(kSigMistakeCount);
+  for (const Row& row : rows) {
+    if (row.cause.size() == 1) has_row[static_cast<std::size_t>(row.cause.front())] = true;
+  }
+  for (std::size_t m = 0; m < kSigMistakeCount; ++m) EXPECT_TRUE(has_row[m]) << "mistake " << m;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const SigCheck check = CheckSig(row.body + "&sig=" + row.sig, kUserId, kSecret);
@@ -164,6 +185,13 @@ TEST(CheckSig, CaseTwinsMatchInEitherOrder) {
 
 TEST(CheckSig, TheCauseLineNamesOneOrTwoMistakes) {
   EXPECT_EQ(LikelyCauseLine({}), "likely cause: none of the common mistakes");
+  // Each mistake the check tries reads as its own, and none as the line without one.
+  std::set<std::string> lines = {LikelyCauseLine({})};
+  for (std::size_t m = 0; m < kSigMistakeCount; ++m) {
+    const std::string line = LikelyCauseLine({static_cast<SigMistake>(m)});
+    EXPECT_TRUE(line.starts_with("likely cause: ")) << line;
+    EXPECT_TRUE(lines.insert(line).second) << line;
+  }
   EXPECT_EQ(LikelyCauseLine({SigMistake::kByteOrder}),
             "likely cause: the lines were sorted in byte order");
   EXPECT_EQ(LikelyCauseLine({SigMistake::kNoSid, SigMistake::kAmpersandJoined}),

@@ -81,6 +81,9 @@ TEST(XmlView, WhatIsNoXmlIsShownAsReceivedUnderItsNote) {
       "<a>&nbsp;</a>",
       "<a>&#0;</a>",
       "<a>&#x110000;</a>",
+      // Past 32 bits: 2^32 + 10 is no line feed.
+      "<a>&#4294967306;</a>",
+      "<a>&#x10000000A;</a>",
       "<a>&amp</a>",
       "<a>]]></a>",
       "<a><!-- -- --></a>",
