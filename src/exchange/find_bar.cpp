@@ -9,43 +9,47 @@
 #include <QTreeWidgetItemIterator>
 
 #include "exchange/byte_view.h"
+#include "ui/object_name.h"
 
 namespace vkprobe::exchange {
 
+using ui::Named;
+
 FindBar::FindBar(QWidget* parent) : QWidget(parent) {
-  text = new QLineEdit;
-  text->setAccessibleName(QStringLiteral("Искомый текст"));
+  text_ = Named(new QLineEdit, QStringLiteral("find_text"));
+  text_->setAccessibleName(QStringLiteral("Искомый текст"));
   auto* label = new QLabel(QStringLiteral("&Найти:"));
-  label->setBuddy(text);
+  label->setBuddy(text_);
   // No name of its own: a screen reader names the count by what it says, "2 из 5".
-  count = new QLabel;
-  next = new QPushButton(QStringLiteral("&Следующее"));
-  next->setToolTip(QStringLiteral("Следующее совпадение (F3)"));
-  previous = new QPushButton(QStringLiteral("Пре&дыдущее"));
-  previous->setToolTip(QStringLiteral("Предыдущее совпадение (Shift+F3)"));
-  close = new QPushButton(QStringLiteral("Закрыть по&иск"));
-  close->setToolTip(QStringLiteral("Закрыть поиск (Esc)"));
+  count_ = Named(new QLabel, QStringLiteral("find_count"));
+  next_ = Named(new QPushButton(QStringLiteral("&Следующее")), QStringLiteral("find_next"));
+  next_->setToolTip(QStringLiteral("Следующее совпадение (F3)"));
+  previous_ =
+      Named(new QPushButton(QStringLiteral("Пре&дыдущее")), QStringLiteral("find_previous"));
+  previous_->setToolTip(QStringLiteral("Предыдущее совпадение (Shift+F3)"));
+  close_ = Named(new QPushButton(QStringLiteral("Закрыть по&иск")), QStringLiteral("find_close"));
+  close_->setToolTip(QStringLiteral("Закрыть поиск (Esc)"));
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(label);
-  layout->addWidget(text, 1);
-  layout->addWidget(count);
-  layout->addWidget(previous);
-  layout->addWidget(next);
-  layout->addWidget(close);
+  layout->addWidget(text_, 1);
+  layout->addWidget(count_);
+  layout->addWidget(previous_);
+  layout->addWidget(next_);
+  layout->addWidget(close_);
 
-  connect(text, &QLineEdit::textChanged, this, &FindBar::Search);
-  connect(text, &QLineEdit::returnPressed, this, [this] {
+  connect(text_, &QLineEdit::textChanged, this, &FindBar::Search);
+  connect(text_, &QLineEdit::returnPressed, this, [this] {
     if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
       Previous();
     } else {
       Next();
     }
   });
-  connect(next, &QPushButton::clicked, this, &FindBar::Next);
-  connect(previous, &QPushButton::clicked, this, &FindBar::Previous);
-  connect(close, &QPushButton::clicked, this, &FindBar::Close);
+  connect(next_, &QPushButton::clicked, this, &FindBar::Next);
+  connect(previous_, &QPushButton::clicked, this, &FindBar::Previous);
+  connect(close_, &QPushButton::clicked, this, &FindBar::Close);
   hide();
 }
 
@@ -57,8 +61,8 @@ void FindBar::SetView(QWidget* view) {
 void FindBar::Open() {
   const bool was_open = isVisible();
   show();
-  text->setFocus(Qt::ShortcutFocusReason);
-  text->selectAll();
+  text_->setFocus(Qt::ShortcutFocusReason);
+  text_->selectAll();
   if (!was_open) Search();
 }
 
@@ -101,9 +105,9 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
 void FindBar::Search() {
   matches_.clear();
   current_ = 0;
-  const QString needle = text->text();
+  const QString needle = text_->text();
   if (isHidden() || needle.isEmpty() || !view_) {
-    count->clear();
+    count_->clear();
     return;
   }
   if (auto* edit = qobject_cast<QPlainTextEdit*>(view_)) {
@@ -128,7 +132,7 @@ void FindBar::Search() {
     }
   }
   if (matches_.empty()) {
-    count->setText(QStringLiteral("Не найдено"));
+    count_->setText(QStringLiteral("Не найдено"));
     return;
   }
   Go(0);
@@ -149,7 +153,7 @@ void FindBar::Go(std::size_t index) {
     tree->setCurrentItem(match.item, static_cast<int>(match.at));
     tree->scrollToItem(match.item);
   }
-  count->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(matches_.size()));
+  count_->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(matches_.size()));
 }
 
 }  // namespace vkprobe::exchange

@@ -2,6 +2,9 @@
 // bytes, or a tree's cells), ignoring case, and counts the matches ("2 из 5"). Next and previous go
 // round; the match shown is the view's selection. Esc closes the bar whenever the focus is in it,
 // before any shortcut of the window sees the key.
+//
+// Its parts are reached by their object names: "find_text", "find_count", "find_next",
+// "find_previous" and "find_close".
 #pragma once
 
 #include <QLabel>
@@ -30,12 +33,6 @@ class FindBar : public QWidget {
   void Next();
   void Previous();
 
-  QLineEdit* text;
-  QLabel* count;
-  QPushButton* next;
-  QPushButton* previous;
-  QPushButton* close;
-
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -50,6 +47,11 @@ class FindBar : public QWidget {
   void Search();
   void Go(std::size_t index);
 
+  QLineEdit* text_;
+  QLabel* count_;
+  QPushButton* next_;
+  QPushButton* previous_;
+  QPushButton* close_;
   QPointer<QWidget> view_;
   std::vector<Match> matches_;
   std::size_t current_ = 0;

@@ -17,6 +17,7 @@
 #include "forms.h"
 #include "md5_oracle.h"
 #include "modal_script.h"
+#include "part.h"
 #include "scripted_peer.h"
 
 namespace vkprobe::ui::test {
@@ -70,7 +71,7 @@ class ExchangeWindowTest : public ::testing::Test {
   }
 
   void Select(int row) {
-    QTreeWidget* list = form_.Exchange().hop_list;
+    QTreeWidget* list = Part<exchange::CallList>(&form_.Exchange(), u"call_list"_s);
     list->setCurrentItem(list->topLevelItem(row));
     QCoreApplication::processEvents();  // the body's text is made on the next turn
   }
@@ -94,7 +95,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   ASSERT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), u"Обмен с сервером"_s);
   EXPECT_EQ(window.font(), QApplication::font());
-  EXPECT_EQ(window.hop_list->topLevelItemCount(), 1);
+  EXPECT_EQ(Part<exchange::CallList>(&window, u"call_list"_s)->topLevelItemCount(), 1);
 
   form_.ListBox1->Add("uids=1");
   form_.ListBox1->Add("method=getProfiles");
@@ -110,7 +111,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
 
   // One row per call with its hop below it, the newest selected and its bytes shown; an API
   // call's row names its method, and head and body are counted apart.
-  QTreeWidget& list = *window.hop_list;
+  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   ASSERT_EQ(list.topLevelItemCount(), 3);
   const struct {
     QString method, hop_method, url;
@@ -138,24 +139,27 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
     EXPECT_EQ(hop.text(exchange::kMethod), rows[i].hop_method);
   }
   EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(2)));
-  EXPECT_EQ(window.details->answer_head_text->toPlainText(),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(2)));
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"answer_head_text"_s)->toPlainText(),
             Shown(plain.substr(0, plain.find("\r\n\r\n") + 4)));
-  window.details->tabs->setCurrentWidget(window.details->body_page);
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()), u"not json \\xFF"_s);
+  Part<QTabWidget>(&window, u"tabs"_s)->setCurrentWidget(Part<QWidget>(&window, u"body_page"_s));
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
+            u"not json \\xFF"_s);
 
   // The first post: its JSON re-indented with its escapes as written, its signature laid
   // open.
   Select(1);
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(1)));
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(1)));
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
             u"{\n  \"response\": [\n    {\n      \"uid\": 1,\n"
             u"      \"first_name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\"\n    }\n  ]\n}\n"_s);
   const std::string sig =
       Md5Hex(std::string("1234567") + "api_id=270415method=getProfilessid=uids=1" + kSecret);
   ASSERT_TRUE(peer_.Request(1).ends_with("&sig=" + sig));
   EXPECT_EQ(
-      window.details->signature_text->toPlainText(),
+      Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(),
       u"sig = MD5 от частей подряд; « | » во входе MD5 ниже только отделяет части для чтения и "
       u"в MD5 не входит:\n\n"
       u"user_id:\t1234567\n"
@@ -167,19 +171,21 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
       u"Вход MD5:\t1234567 | api_id=270415 | method=getProfiles | sid= | uids=1 | ••••••••••\n"
       u"sig:\t"_s +
           QString::fromStdString(sig) + u"\n"_s);
-  window.details->body_as_received->setChecked(true);
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
+  Part<QCheckBox>(&window, u"body_as_received"_s)->setChecked(true);
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
             uR"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})"_s);
-  window.details->body_as_received->setChecked(false);
+  Part<QCheckBox>(&window, u"body_as_received"_s)->setChecked(false);
 
   // The page request has no signature.
   Select(0);
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(0)));
-  EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(0)));
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(),
+            u"Не запрос к API: подписи нет."_s);
 
   // Copy as curl: with the stored session cookie, and the real curl sends the same bytes.
   Select(1);
-  QTest::mouseClick(window.details->copy_curl, Qt::LeftButton);
+  QTest::mouseClick(Part<QPushButton>(&window, u"copy_curl"_s), Qt::LeftButton);
   const QString command = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(command.contains(QString::fromStdString("remixsid=" + kSession)));
   peer_.Script(vkprobe::test::Reply(OkAnswer("ok")).Close());
@@ -221,7 +227,7 @@ TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
   peer_.Script(OkAnswer("<script>var vk = {id: 5, lang: 0};</script>"));
   form_.ReadUserId();
   exchange::ExchangeWindow& window = form_.Exchange();
-  QTreeWidget& list = *window.hop_list;
+  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   ASSERT_EQ(list.topLevelItemCount(), 2);
   QTreeWidgetItem& post = *list.topLevelItem(0);
   ASSERT_EQ(post.childCount(), 2);
@@ -231,16 +237,19 @@ TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
   EXPECT_EQ(post.child(0)->text(exchange::kStatus), u"302"_s);
   EXPECT_EQ(post.child(1)->text(exchange::kMethod), u"GET"_s);
   list.setCurrentItem(post.child(0));
-  const QString signature = window.details->signature_text->toPlainText();
+  const QString signature = Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText();
   EXPECT_TRUE(signature.startsWith(u"sig = MD5"_s)) << signature.toStdString();
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(0)));
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(0)));
   list.setCurrentItem(post.child(1));
-  EXPECT_EQ(window.details->signature_text->toPlainText(), signature);
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(), signature);
   // The call's row shows its last hop.
   list.setCurrentItem(&post);
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(1)));
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(1)));
   Select(1);
-  EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(),
+            u"Не запрос к API: подписи нет."_s);
 }
 
 // A full journal drops its oldest hop as a new one ends; the rows stay those of the hops. A
@@ -261,15 +270,16 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   hop(200);
   hop(201);
 
-  QTreeWidget& list = *window.hop_list;
+  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   ASSERT_EQ(list.topLevelItemCount(), 200);
   EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/2"_s);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
             u"GET /201 HTTP/1.1\n\n"_s);
   list.setCurrentItem(list.topLevelItem(0));
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), u"GET /2 HTTP/1.1\n\n"_s);
-  EXPECT_TRUE(window.details->copy_curl->isEnabled());
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            u"GET /2 HTTP/1.1\n\n"_s);
+  EXPECT_TRUE(Part<QPushButton>(&window, u"copy_curl"_s)->isEnabled());
 
   http::Hop unsent = journal.Begin(journal.BeginCall(), "GET", "https://h/");
   unsent.error = "IOHandler value is not valid";
@@ -279,7 +289,7 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   QTreeWidgetItem* newest = list.topLevelItem(199);
   EXPECT_EQ(newest->text(exchange::kStatus), u"ошибка"_s);
   list.setCurrentItem(newest);
-  EXPECT_FALSE(window.details->copy_curl->isEnabled());
+  EXPECT_FALSE(Part<QPushButton>(&window, u"copy_curl"_s)->isEnabled());
 }
 
 // The hop-ended listener leaves the open body tab as it is; the body's text is made once the
@@ -288,13 +298,14 @@ TEST(ExchangeWindow, BodyIsMadeAfterTheListener) {
   http::Journal journal;
   exchange::ExchangeWindow window(journal);
   window.Open();
-  window.details->tabs->setCurrentWidget(window.details->body_page);
+  Part<QTabWidget>(&window, u"tabs"_s)->setCurrentWidget(Part<QWidget>(&window, u"body_page"_s));
   http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://h/api.php");
   hop.body = R"({"b":1.10,"a":[]})";
   journal.End(std::move(hop));
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()), u""_s);
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
+            u""_s);
   QCoreApplication::processEvents();
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
             u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
 }
 
