@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -123,6 +124,12 @@ void ExchangeWindow::Connect() {
   });
   connect(clear_journal_, &QPushButton::clicked, this, &ExchangeWindow::Clear);
   connect(save_har_, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
+  hop_view_->SetSearchAcross(
+      [this](const QString& needle) {
+        matches_ = SearchJournal(journal_.Hops(), needle);
+        return matches_.size();
+      },
+      [this](std::size_t index) { ShowMatch(index); });
 }
 
 void ExchangeWindow::AddShortcuts() {
@@ -189,6 +196,7 @@ void ExchangeWindow::ShowNewest() {
 
 void ExchangeWindow::Clear() {
   journal_.Clear();
+  matches_.clear();
   signatures_.clear();
   call_list_->clear();
   details_stale_ = true;
@@ -258,6 +266,22 @@ void ExchangeWindow::ShowSelected() {
   const http::Hop* hop = Selected();
   const auto signature = hop ? signatures_.find(hop->call) : signatures_.end();
   hop_view_->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
+}
+
+void ExchangeWindow::ShowMatch(std::size_t index) {
+  if (index >= matches_.size()) return;
+  const JournalMatch& match = matches_[index];
+  // A hop the journal has dropped since the search is no longer shown.
+  for (QTreeWidgetItemIterator row(call_list_); *row; ++row) {
+    const http::Hop* hop = call_list_->HopOf(*row);
+    if ((*row)->parent() && hop && hop->serial == match.hop) {
+      call_list_->setCurrentItem(*row);
+      call_list_->scrollToItem(*row);
+      if (details_stale_) ShowSelected();
+      hop_view_->ShowMatch(match);
+      return;
+    }
+  }
 }
 
 }  // namespace vkprobe::exchange

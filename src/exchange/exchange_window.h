@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "exchange/call_list.h"
 #include "exchange/har_save.h"
 #include "exchange/hop_view.h"
+#include "exchange/journal_search.h"
 #include "http/journal.h"
 #include "request/sign.h"
 
@@ -67,6 +69,8 @@ class ExchangeWindow : public QWidget {
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();
+  // Selects the row of the hop of `match` and shows the match in its tab.
+  void ShowMatch(std::size_t index);
 
   CallList* call_list_;
   QComboBox* filter_;
@@ -85,6 +89,8 @@ class ExchangeWindow : public QWidget {
   bool details_stale_ = true;
   bool fitted_ = false;
   bool framed_ = false;
+  // The last search across every call.
+  std::vector<JournalMatch> matches_;
   // The save under way, if any.
   std::unique_ptr<HarSave> har_save_;
 };

@@ -268,12 +268,40 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
   SearchAgain();
 }
 
-void HopView::ShowHeaders(const http::Hop& hop) {
-  QString head = AnswerHeadText(hop);
-  if (!hop.error.empty()) {
-    head += QStringLiteral("\nОшибка: ") + BytesAsText(hop.error);
+void HopView::SetSearchAcross(FindBar::Search search, FindBar::ShowMatch show) {
+  find_->SetSearchAcross(std::move(search), std::move(show));
+}
+
+void HopView::ShowMatch(const JournalMatch& match) {
+  switch (match.place) {
+    case HopPlace::kAddress:
+      tabs_->setCurrentWidget(request_page_);
+      break;
+    case HopPlace::kRequest:
+      tabs_->setCurrentWidget(request_page_);
+      ShowFound(request_text_, match.begin, match.end, nullptr);
+      break;
+    case HopPlace::kFormField:
+      tabs_->setCurrentWidget(request_page_);
+      ShowFound(form_fields_, match.end, 0,
+                form_fields_->topLevelItem(static_cast<int>(match.begin)));
+      break;
+    case HopPlace::kAnswerHead:
+      tabs_->setCurrentWidget(answer_head_page_);
+      answer_head_as_received_->setChecked(true);
+      ShowFound(answer_head_text_, match.begin, match.end, nullptr);
+      break;
+    case HopPlace::kBody:
+      tabs_->setCurrentWidget(body_page_);
+      body_as_received_->setChecked(false);
+      if (body_stale_) ShowBody();
+      ShowFound(body_text_, match.begin, match.end, nullptr);
+      break;
   }
-  answer_head_text_->setPlainText(head);
+}
+
+void HopView::ShowHeaders(const http::Hop& hop) {
+  answer_head_text_->setPlainText(AnswerHeadShown(hop));
   for (const http::AnswerBlock& block : hop.blocks) {
     QTreeWidgetItem* status =
         AddRow(answer_headers_->invisibleRootItem(), {BytesAsText(block.status_line), QString()});
@@ -308,12 +336,7 @@ void HopView::ShowCookies(const http::Hop& hop) {
 void HopView::ShowBody() {
   body_stale_ = false;
   if (!hop_) return;
-  std::string body = body_as_received_->isChecked() ? ShownBytes(hop_->body) : BodyAsText(*hop_);
-  if (hop_->BodyCut()) {
-    body +=
-        "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
-  }
-  body_text_->SetText(std::move(body));
+  body_text_->SetText(BodyShown(*hop_, body_as_received_->isChecked()));
   SearchAgain();
 }
 

@@ -22,6 +22,7 @@
 
 #include "exchange/byte_view.h"
 #include "exchange/find_bar.h"
+#include "exchange/journal_search.h"
 #include "http/journal.h"
 #include "request/sign.h"
 
@@ -35,6 +36,12 @@ class HopView : public QWidget {
   // Shows `hop`, or nothing when it is null. `hop` must stay where it is until the next Show;
   // `signature` is that of its call, null when the call is no API post, and is read at once.
   void Show(const http::Hop* hop, const request::Signature* signature);
+
+  // The find bar's search across every call (see FindBar::SetSearchAcross).
+  void SetSearchAcross(FindBar::Search search, FindBar::ShowMatch show);
+  // Shows `match` of the hop shown, in its tab: the request's and the body's views, the form's
+  // table, and the answer head as received.
+  void ShowMatch(const JournalMatch& match);
 
  private:
   QWidget* RequestPage();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 #include "exchange/call_list.h"
 #include "forms.h"
@@ -307,6 +309,77 @@ TEST(ExchangeWindow, BodyIsMadeAfterTheListener) {
   QCoreApplication::processEvents();
   EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
             u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
+}
+
+// Search across every call, by keyboard from the list: the count over all of them, and each
+// match shown in its hop and its tab, in journal order, round both ways.
+TEST(ExchangeWindow, SearchesAcrossEveryCall) {
+  http::Journal journal;
+  const auto add = [&](std::string url, auto fill) {
+    http::Hop hop = journal.Begin(journal.BeginCall(), "GET", std::move(url));
+    hop.request = "GET / HTTP/1.1\r\n\r\n";
+    hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Content-Type", "text/plain"}}}};
+    fill(hop);
+    hop.body_size = hop.body.size();
+    journal.End(std::move(hop));
+  };
+  add("http://h/page", [](http::Hop& hop) { hop.body = "ключ один"; });
+  add("http://h/api.php", [](http::Hop& hop) {
+    hop.request = "POST /api.php HTTP/1.1\r\n\r\nname=%D0%BA%D0%BB%D1%8E%D1%87";
+    hop.form_lines = {"name=%D0%BA%D0%BB%D1%8E%D1%87"};
+  });
+  add("http://h/third", [](http::Hop& hop) {
+    hop.blocks[0].headers.push_back({"X-Note", "Ключ"});
+  });
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  auto& tabs = *Part<QTabWidget>(&window, u"tabs"_s);
+  auto& count = *Part<QLabel>(&window, u"find_count"_s);
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+  QCheckBox& across = *Part<QCheckBox>(&window, u"find_across"_s);
+  ASSERT_TRUE(across.isVisible());
+  across.setChecked(true);
+  Type(Part<QLineEdit>(&window, u"find_text"_s), u"КЛЮЧ"_s);
+
+  const auto shown_url = [&] { return list.HopOf(list.currentItem())->url; };
+  const auto body = [&] { return Part<exchange::ByteView>(&window, u"body_text"_s); };
+  const auto head = [&] { return Part<QPlainTextEdit>(&window, u"answer_head_text"_s); };
+  const auto form = [&] { return Part<QTreeWidget>(&window, u"form_fields"_s); };
+  const struct {
+    QString count;
+    std::string url;
+    const char* page;
+    std::function<bool()> selected;
+  } steps[] = {
+      {u"1 из 3"_s, "http://h/page", "body_page",
+       [&] { return body()->SelectedText() == u"ключ"_s; }},
+      {u"2 из 3"_s, "http://h/api.php", "request_page",
+       [&] {
+         return form()->currentItem() == form()->topLevelItem(0) && form()->currentColumn() == 1;
+       }},
+      {u"3 из 3"_s, "http://h/third", "answer_head_page",
+       [&] { return head()->isVisible() && head()->textCursor().selectedText() == u"Ключ"_s; }},
+      {u"1 из 3"_s, "http://h/page", "body_page",
+       [&] { return body()->SelectedText() == u"ключ"_s; }},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    EXPECT_EQ(count.text(), steps[i].count);
+    EXPECT_EQ(shown_url(), steps[i].url);
+    EXPECT_EQ(tabs.currentWidget()->objectName().toStdString(), steps[i].page);
+    EXPECT_TRUE(steps[i].selected());
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(count.text(), u"3 из 3"_s);
+  EXPECT_EQ(shown_url(), "http://h/third");
+  // Back to the open tab alone: the head as received holds one.
+  across.setChecked(false);
+  EXPECT_EQ(count.text(), u"1 из 1"_s);
+  EXPECT_EQ(shown_url(), "http://h/third");
 }
 
 }  // namespace
