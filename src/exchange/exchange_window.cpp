@@ -1,11 +1,11 @@
 #include "exchange/exchange_window.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
-#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -15,6 +15,7 @@
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
 #include "ui/file_dialog.h"
+#include "ui/key_splitter.h"
 #include "ui/object_name.h"
 #include "ui/qt_text.h"
 #include "ui/taskbar.h"
@@ -81,10 +82,14 @@ void ExchangeWindow::MakeParts() {
 }
 
 void ExchangeWindow::LayOut() {
-  auto* splitter = new QSplitter(Qt::Vertical);
+  auto* splitter = Named(
+      new ui::KeySplitter(Qt::Vertical, QStringLiteral("Граница списка вызовов и подробностей")),
+      QStringLiteral("list_splitter"));
   splitter->addWidget(call_list_);
   splitter->addWidget(hop_view_);
   splitter->setStretchFactor(1, 2);
+  // Between the two it moves.
+  setTabOrder(call_list_, splitter->handle(1));
   auto* filter_label = new QLabel(QStringLiteral("&Фильтр:"));
   filter_label->setBuddy(filter_);
   auto* list_controls = new QHBoxLayout;
@@ -133,9 +138,12 @@ void ExchangeWindow::Connect() {
 }
 
 void ExchangeWindow::AddShortcuts() {
-  auto* close_keys = new QShortcut(this);
-  close_keys->setKeys({Qt::Key_Escape, Qt::CTRL | Qt::Key_W});
-  connect(close_keys, &QShortcut::activated, this, &QWidget::close);
+  // Esc closes the find bar first, wherever the focus is; an open list or menu takes its own
+  // Esc before any shortcut of the window.
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
+    if (!hop_view_->CloseFind()) close();
+  });
+  connect(new QShortcut(Qt::CTRL | Qt::Key_W, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 ExchangeWindow::~ExchangeWindow() {
@@ -158,6 +166,12 @@ void ExchangeWindow::showEvent(QShowEvent* event) {
   // The main window's entry stands for the program, as for the login window.
   QTimer::singleShot(0, this, [this] { ui::KeepOffTaskbar(*this); });
   if (details_stale_) ShowSelected();
+}
+
+void ExchangeWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Opened again, the window shows no count of a search the user left behind.
+  if (!event->spontaneous()) hop_view_->CloseFind();
 }
 
 void ExchangeWindow::HopEnded(const http::Hop& hop) {

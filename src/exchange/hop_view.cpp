@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QShortcut>
-#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "http/curl_command.h"
 #include "ui/box_frame.h"
 #include "ui/file_dialog.h"
+#include "ui/key_splitter.h"
 #include "ui/object_name.h"
 #include "ui/qt_text.h"
 
@@ -120,9 +120,12 @@ QWidget* HopView::RequestPage() {
                   QStringLiteral("Поля формы, как отправлены")),
             QStringLiteral("form_fields"));
   form_fields_->setRootIsDecorated(false);
-  auto* views = new QSplitter(Qt::Vertical);
+  auto* views =
+      Named(new ui::KeySplitter(Qt::Vertical, QStringLiteral("Граница запроса и полей формы")),
+            QStringLiteral("request_splitter"));
   views->addWidget(request_text_);
   views->addWidget(form_fields_);
+  setTabOrder(request_text_, views->handle(1));
   request_page_ = Named(new QWidget, QStringLiteral("request_page"));
   auto* layout = new QVBoxLayout(request_page_);
   layout->addWidget(WrapToggle(request_text_, QStringLiteral("request_wrap")));
@@ -210,8 +213,10 @@ void HopView::AddShortcuts() {
   key({Qt::CTRL | Qt::Key_F}, [this] { find_->Open(); });
   key({Qt::Key_F3}, [this] { find_->Next(); });
   key({Qt::SHIFT | Qt::Key_F3}, [this] { find_->Previous(); });
-  key({Qt::CTRL | Qt::Key_Tab}, [this] { SwitchTab(1); });
-  key({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab},
+  // The tab widget's own Ctrl+PgDn and Ctrl+PgUp, from anywhere in the window.
+  key({Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, [this] { SwitchTab(1); });
+  key({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab,
+       Qt::CTRL | Qt::Key_PageUp},
       [this] { SwitchTab(-1); });
   key({Qt::CTRL | Qt::SHIFT | Qt::Key_C}, [this] { copy_curl_->click(); });
 }
@@ -219,6 +224,12 @@ void HopView::AddShortcuts() {
 HopView::~HopView() {
   // The tabs emit while the base class deletes them, when nothing of this class is left.
   tabs_->disconnect(this);
+}
+
+bool HopView::CloseFind() {
+  if (find_->isHidden()) return false;
+  find_->Close();
+  return true;
 }
 
 void HopView::SwitchTab(int step) {

@@ -3,8 +3,8 @@
 // the cookies sent and set, and the signature of an API post laid open (the secret masked);
 // above them the hop's timing line, below them a find bar (Ctrl+F, F3, Shift+F3) and the
 // buttons that copy the URL, the body or a curl command (also Ctrl+Shift+C), or save the body's
-// exact bytes. Ctrl+Tab goes to the next tab and Ctrl+Shift+Tab back, wherever the focus is in
-// the window.
+// exact bytes. Ctrl+Tab and Ctrl+PgDn go to the next tab, Ctrl+Shift+Tab and Ctrl+PgUp back,
+// wherever the focus is in the window.
 //
 // The body's text is made only once the event loop runs again after Show, and only while its
 // tab is open, so that no hop listener of a running call makes it.
@@ -36,6 +36,9 @@ class HopView : public QWidget {
   // Shows `hop`, or nothing when it is null. `hop` must stay where it is until the next Show;
   // `signature` is that of its call, null when the call is no API post, and is read at once.
   void Show(const http::Hop* hop, const request::Signature* signature);
+
+  // Closes the find bar; false when it was not open.
+  bool CloseFind();
 
   // The find bar's search across every call (see FindBar::SetSearchAcross).
   void SetSearchAcross(FindBar::Search search, FindBar::ShowMatch show);

@@ -4,13 +4,16 @@
 // secret shows nowhere. Also the rows of a journal that is full.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 #include <functional>
@@ -380,6 +383,103 @@ TEST(ExchangeWindow, SearchesAcrossEveryCall) {
   across.setChecked(false);
   EXPECT_EQ(count.text(), u"1 из 1"_s);
   EXPECT_EQ(shown_url(), "http://h/third");
+}
+
+// Esc closes what is open, innermost first: the filter's list, then the find bar wherever the
+// focus is, then the window. Closed with the bar open, the window opens again without it.
+TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
+  http::Journal journal;
+  http::Hop hop = journal.Begin(journal.BeginCall(), "GET", "http://h/");
+  hop.request = "GET / HTTP/1.1\r\n\r\n";
+  journal.End(std::move(hop));
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& filter = *Part<QComboBox>(&window, u"filter"_s);
+  auto& find = *Part<exchange::FindBar>(&window, u"find_bar"_s);
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  const auto escape = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+
+  filter.setFocus();
+  filter.showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  EXPECT_TRUE(window.isVisible());
+
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(find.isVisible());
+  Type(Part<QLineEdit>(&window, u"find_text"_s), u"нет такого"_s);
+  EXPECT_EQ(Part<QLabel>(&window, u"find_count"_s)->text(), u"Не найдено"_s);
+  list.setFocus();
+  escape();
+  EXPECT_FALSE(find.isVisible());
+  EXPECT_TRUE(window.isVisible());
+  escape();
+  EXPECT_FALSE(window.isVisible());
+
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(find.isVisible());
+  QTest::keyClick(&list, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_FALSE(window.isVisible());
+  window.Open();
+  EXPECT_FALSE(find.isVisible());
+}
+
+// Ctrl+PgDn and Ctrl+PgUp switch the tabs from the list too, round the end.
+TEST(ExchangeWindow, TabsSwitchFromTheList) {
+  http::Journal journal;
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  auto& tabs = *Part<QTabWidget>(&window, u"tabs"_s);
+  list.setFocus();
+  const int last = tabs.count() - 1;
+  const struct {
+    Qt::Key key;
+    int tab;
+  } steps[] = {
+      {Qt::Key_PageDown, 1}, {Qt::Key_PageUp, 0}, {Qt::Key_PageUp, last}, {Qt::Key_PageDown, 0}};
+  for (const auto& step : steps) {
+    QTest::keyClick(&list, step.key, Qt::ControlModifier);
+    EXPECT_EQ(tabs.currentIndex(), step.tab);
+    EXPECT_TRUE(list.hasFocus());
+  }
+}
+
+// The border between the list and the details: Tab from the list stops at it, named for screen
+// readers and shown in the highlight colour, and the arrow keys move it by a line.
+TEST(ExchangeWindow, TheSplitterMovesFromTheKeyboard) {
+  http::Journal journal;
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& splitter = *Part<QSplitter>(&window, u"list_splitter"_s);
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_Tab);
+  QSplitterHandle* handle = splitter.handle(1);
+  ASSERT_EQ(QApplication::focusWidget(), handle);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(handle)->text(QAccessible::Name),
+            u"Граница списка вызовов и подробностей"_s);
+  const QImage shown = handle->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2),
+            handle->palette().color(QPalette::Highlight));
+  const int line = handle->fontMetrics().height();
+  const int top = splitter.sizes()[0];
+  QTest::keyClick(handle, Qt::Key_Down);
+  EXPECT_EQ(splitter.sizes()[0], top + line);
+  QTest::keyClick(handle, Qt::Key_Up);
+  QTest::keyClick(handle, Qt::Key_Up);
+  EXPECT_EQ(splitter.sizes()[0], top - line);
+  // On to the details.
+  QTest::keyClick(handle, Qt::Key_Tab);
+  EXPECT_TRUE(
+      Part<exchange::HopView>(&window, u"hop_view"_s)->isAncestorOf(QApplication::focusWidget()));
 }
 
 }  // namespace
