@@ -14,6 +14,7 @@
 #include "error.h"
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
+#include "ui/accessible_roles.h"
 #include "ui/file_dialog.h"
 #include "ui/key_splitter.h"
 #include "ui/object_name.h"
@@ -37,6 +38,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
       journal_(journal) {
   setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("Обмен с сервером"));
+  ui::ReadAsWindow(*this);
   // The system font, unlike the main and login windows, whose layout is fixed to theirs.
   resize(kWidth, kHeight);
   MakeParts();
@@ -63,6 +65,7 @@ void ExchangeWindow::MakeParts() {
   filter_->addItems({QStringLiteral("Все"), QStringLiteral("Только вызовы API"),
                      QStringLiteral("Без перенаправлений")});
   filter_->setAccessibleName(QStringLiteral("Фильтр списка вызовов"));
+  ui::ReadByItsName(*filter_);
   follow_newest_ =
       Named(new QCheckBox(QStringLiteral("Следить за новы&ми")), QStringLiteral("follow_newest"));
   follow_newest_->setChecked(true);

@@ -13,6 +13,7 @@
 #include "exchange/hop_text.h"
 #include "file/atomic_writer.h"
 #include "http/curl_command.h"
+#include "ui/accessible_roles.h"
 #include "ui/box_frame.h"
 #include "ui/file_dialog.h"
 #include "ui/key_splitter.h"
@@ -92,6 +93,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   signature_text_ =
       Named(BytesView(QStringLiteral("Подпись запроса")), QStringLiteral("signature_text"));
   tabs_ = Named(new QTabWidget, QStringLiteral("tabs"));
+  ui::ReadOpenTabAsSelected(*tabs_->tabBar());
   tabs_->addTab(RequestPage(), QStringLiteral("&Запрос"));
   tabs_->addTab(AnswerHeadPage(), QStringLiteral("За&головки ответа"));
   tabs_->addTab(BodyPage(), QStringLiteral("&Тело ответа"));

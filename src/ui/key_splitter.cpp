@@ -1,5 +1,8 @@
 #include "ui/key_splitter.h"
 
+#include "ui/accessible_roles.h"
+
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSplitterHandle>
@@ -44,11 +47,14 @@ class KeyHandle : public QSplitterHandle {
 }  // namespace
 
 KeySplitter::KeySplitter(Qt::Orientation orientation, const QString& name)
-    : QSplitter(orientation), name_(name) {}
+    : QSplitter(orientation), name_(name) {
+  setAccessibleName(name);
+}
 
 QSplitterHandle* KeySplitter::createHandle() {
   auto* handle = new KeyHandle(orientation(), this);
   handle->setAccessibleName(name_);
+  ReplaceAccessible(*handle, new QAccessibleWidget(handle, QAccessible::Separator));
   return handle;
 }
 

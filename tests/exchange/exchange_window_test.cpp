@@ -20,6 +20,7 @@
 
 #include "exchange/call_list.h"
 #include "forms.h"
+#include "login/Unit2.h"
 #include "md5_oracle.h"
 #include "modal_script.h"
 #include "part.h"
@@ -480,6 +481,39 @@ TEST(ExchangeWindow, TheSplitterMovesFromTheKeyboard) {
   QTest::keyClick(handle, Qt::Key_Tab);
   EXPECT_TRUE(
       Part<exchange::HopView>(&window, u"hop_view"_s)->isAncestorOf(QApplication::focusWidget()));
+}
+
+// What a screen reader is told: the three windows are windows, the filter is named by what it
+// filters and its value is the choice, and the open tab is the selected one.
+TEST(ExchangeWindow, ScreenReadersHearRolesNamesAndStates) {
+  Forms forms(OfflineSettings());
+  exchange::ExchangeWindow& window = forms.Main().Exchange();
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (QWidget* shown : std::initializer_list<QWidget*>{&forms.Main(), Form2, &window}) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(shown)->role(), QAccessible::Window)
+        << shown->windowTitle().toStdString();
+  }
+  auto& filter = *Part<QComboBox>(&window, u"filter"_s);
+  filter.setCurrentIndex(1);
+  QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(&filter);
+  EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+  EXPECT_EQ(combo->text(QAccessible::Name), u"Фильтр списка вызовов"_s);
+  EXPECT_EQ(combo->text(QAccessible::Value), u"Только вызовы API"_s);
+  auto& tabs = *Part<QTabWidget>(&window, u"tabs"_s);
+  for (const int open : {0, 2}) {
+    tabs.setCurrentIndex(open);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs.tabBar());
+    std::vector<bool> selected;
+    for (int i = 0; i < bar->childCount(); ++i) {
+      if (bar->child(i)->role() == QAccessible::PageTab) {
+        selected.push_back(bar->child(i)->state().selected);
+      }
+    }
+    std::vector<bool> expected(static_cast<std::size_t>(tabs.count()), false);
+    expected[static_cast<std::size_t>(open)] = true;
+    EXPECT_EQ(selected, expected) << open;
+  }
 }
 
 }  // namespace
