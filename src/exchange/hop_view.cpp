@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "exchange/detail_text.h"
 #include "exchange/hop_text.h"
@@ -18,6 +19,7 @@
 #include "ui/file_dialog.h"
 #include "ui/key_splitter.h"
 #include "ui/object_name.h"
+#include "ui/one_line_label.h"
 #include "ui/qt_text.h"
 
 namespace vkprobe::exchange {
@@ -66,11 +68,18 @@ QTreeWidget* Table(const QStringList& titles, const QString& name) {
   return table;
 }
 
-QCheckBox* WrapToggle(ByteView* view, const QString& name) {
+// A toggle for wrapping the lines of `view`, which `wrap` does.
+QCheckBox* WrapToggle(QWidget* view, bool wrapped, std::function<void(bool)> wrap,
+                      const QString& name) {
   auto* toggle = Named(new QCheckBox(QStringLiteral("Пе&реносить строки")), name);
-  toggle->setChecked(view->Wraps());
-  QObject::connect(toggle, &QCheckBox::toggled, view, &ByteView::SetWrap);
+  toggle->setChecked(wrapped);
+  QObject::connect(toggle, &QCheckBox::toggled, view, std::move(wrap));
   return toggle;
+}
+
+QCheckBox* WrapToggle(ByteView* view, const QString& name) {
+  return WrapToggle(
+      view, view->Wraps(), [view](bool on) { view->SetWrap(on); }, name);
 }
 
 QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const QStringList& row) {
@@ -82,23 +91,23 @@ QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const QStringList& row) {
 }  // namespace
 
 HopView::HopView(QWidget* parent) : QWidget(parent) {
-  timing_ = Named(new QLabel, QStringLiteral("timing"));
+  // One line, so that the tabs below stay where they are from hop to hop; cut short rather than
+  // widen the window past a screen at a large scale.
+  timing_ = Named(new ui::OneLineLabel, QStringLiteral("timing"));
   timing_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // Wrapped, so that a long line never widens the window past a screen at a large scale.
-  timing_->setWordWrap(true);
 
   cookies_ =
       Named(Table(CookieColumnTitles(), QStringLiteral("Cookies отправленные и установленные")),
             QStringLiteral("cookies"));
-  signature_text_ =
-      Named(BytesView(QStringLiteral("Подпись запроса")), QStringLiteral("signature_text"));
+  // A session id is read whole.
+  cookies_->header()->setSectionResizeMode(kCookieValue, QHeaderView::ResizeToContents);
   tabs_ = Named(new QTabWidget, QStringLiteral("tabs"));
   ui::ReadOpenTabAsSelected(*tabs_->tabBar());
   tabs_->addTab(RequestPage(), QStringLiteral("&Запрос"));
   tabs_->addTab(AnswerHeadPage(), QStringLiteral("За&головки ответа"));
   tabs_->addTab(BodyPage(), QStringLiteral("&Тело ответа"));
   tabs_->addTab(cookies_, QStringLiteral("&Cookies"));
-  tabs_->addTab(signature_text_, QStringLiteral("&Подпись"));
+  tabs_->addTab(SignaturePage(), QStringLiteral("&Подпись"));
 
   find_ = Named(new FindBar, QStringLiteral("find_bar"));
 
@@ -167,6 +176,21 @@ QWidget* HopView::BodyPage() {
   layout->addLayout(toggles);
   layout->addWidget(body_text_);
   return body_page_;
+}
+
+QWidget* HopView::SignaturePage() {
+  signature_text_ =
+      Named(BytesView(QStringLiteral("Подпись запроса")), QStringLiteral("signature_text"));
+  signature_page_ = Named(new QWidget, QStringLiteral("signature_page"));
+  auto* layout = new QVBoxLayout(signature_page_);
+  layout->addWidget(WrapToggle(
+      signature_text_, false,
+      [view = signature_text_](bool on) {
+        view->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+      },
+      QStringLiteral("signature_wrap")));
+  layout->addWidget(signature_text_);
+  return signature_page_;
 }
 
 QLayout* HopView::Buttons() {
@@ -249,7 +273,7 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
   answer_headers_->clear();
   cookies_->clear();
   if (!hop) {
-    timing_->clear();
+    timing_->SetLine({});
     request_text_->SetText({});
     form_fields_->hide();
     answer_head_text_->clear();
@@ -259,7 +283,7 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
     SearchAgain();
     return;
   }
-  timing_->setText(TimingText(*hop));
+  timing_->SetLine(TimingText(*hop));
   request_text_->SetText(ShownBytes(hop->request));
   for (const QStringList& row : FormRows(*hop)) AddRow(form_fields_->invisibleRootItem(), row);
   form_fields_->setVisible(!hop->form_lines.empty());
@@ -361,6 +385,7 @@ QWidget* HopView::Searched() const {
                                                  : answer_headers_;
   }
   if (page == body_page_) return body_text_;
+  if (page == signature_page_) return signature_text_;
   return page;
 }
 

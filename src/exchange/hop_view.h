@@ -25,6 +25,7 @@
 #include "exchange/journal_search.h"
 #include "http/journal.h"
 #include "request/sign.h"
+#include "ui/one_line_label.h"
 
 namespace vkprobe::exchange {
 
@@ -50,6 +51,7 @@ class HopView : public QWidget {
   QWidget* RequestPage();
   QWidget* AnswerHeadPage();
   QWidget* BodyPage();
+  QWidget* SignaturePage();
   QLayout* Buttons();
   void Connect();
   void AddShortcuts();
@@ -67,7 +69,7 @@ class HopView : public QWidget {
   void SaveBody();
   void CopyCurl();
 
-  QLabel* timing_;
+  ui::OneLineLabel* timing_;
   QTabWidget* tabs_;
   QWidget* request_page_;
   ByteView* request_text_;
@@ -80,6 +82,7 @@ class HopView : public QWidget {
   QCheckBox* body_as_received_;
   ByteView* body_text_;
   QTreeWidget* cookies_;  // a row for those sent and one for those set, the cookies below
+  QWidget* signature_page_;
   QPlainTextEdit* signature_text_;
   FindBar* find_;
   QPushButton* copy_url_;

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "error.h"
@@ -187,6 +189,49 @@ TEST_F(HopViewTest, TimingLine) {
   }
 }
 
+// The timing line stays one line from hop to hop, whatever its length, so the tabs below it
+// never move; where the window is too narrow it is cut with "…" and read whole in its tip and
+// by screen readers. The cookie value column shows a session id whole.
+TEST_F(HopViewTest, TimingStaysOneLineAndCookieValuesShowWhole) {
+  auto& timing = *Part<QLabel>(view_, u"timing"_s);
+  auto& tabs = *Part<QTabWidget>(view_, u"tabs"_s);
+  http::Hop kept = PostHop();
+  kept.connected.reset();  // "прежнее соединение", the longest line
+  kept.duration = microseconds(123456789);
+  const QString long_line = exchange::TimingText(kept);
+  for (const int width : {900, 260}) {
+    SCOPED_TRACE(width);
+    window_.resize(width, 600);
+    view_->Show(&hop_, nullptr);
+    QCoreApplication::processEvents();
+    const int tabs_at = tabs.y();
+    const int height = timing.height();
+    const int least_width = view_->minimumSizeHint().width();
+    view_->Show(&kept, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs.y(), tabs_at);
+    EXPECT_EQ(timing.height(), height);
+    EXPECT_LE(height, timing.fontMetrics().lineSpacing() * 3 / 2);
+    // The line asks for no room.
+    EXPECT_EQ(view_->minimumSizeHint().width(), least_width);
+    EXPECT_EQ(timing.toolTip(), long_line);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&timing)->text(QAccessible::Name), long_line);
+    EXPECT_EQ(timing.text() == long_line, width == 900) << timing.text().toStdString();
+    EXPECT_EQ(timing.text().endsWith(u'…'), width < 900);
+  }
+
+  const std::string sid(64, 'f');
+  http::Hop login = PostHop();
+  login.blocks.back().headers = {{"Set-Cookie", "remixsid=" + sid + "; path=/"}};
+  window_.resize(900, 600);
+  view_->Show(&login, nullptr);
+  auto& cookies = *Part<QTreeWidget>(view_, u"cookies"_s);
+  tabs.setCurrentWidget(&cookies);
+  QCoreApplication::processEvents();
+  EXPECT_GE(cookies.header()->sectionSize(exchange::kCookieValue),
+            cookies.fontMetrics().horizontalAdvance(QString::fromStdString(sid)));
+}
+
 TEST_F(HopViewTest, ViewsOfBytesAreFixedWidthAndWrapOnRequest) {
   for (QWidget* text :
        std::initializer_list<QWidget*>{Part<exchange::ByteView>(view_, u"request_text"_s),
@@ -195,19 +240,24 @@ TEST_F(HopViewTest, ViewsOfBytesAreFixedWidthAndWrapOnRequest) {
                                        Part<QPlainTextEdit>(view_, u"signature_text"_s)}) {
     EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->accessibleName().toStdString();
   }
+  auto* signature = Part<QPlainTextEdit>(view_, u"signature_text"_s);
+  const auto wraps = [](exchange::ByteView* view) { return [view] { return view->Wraps(); }; };
   const struct {
     QCheckBox* toggle;
-    exchange::ByteView* text;
+    std::function<bool()> wraps;
     bool wrapped;
   } toggles[] = {{Part<QCheckBox>(view_, u"request_wrap"_s),
-                  Part<exchange::ByteView>(view_, u"request_text"_s), false},
+                  wraps(Part<exchange::ByteView>(view_, u"request_text"_s)), false},
                  {Part<QCheckBox>(view_, u"body_wrap"_s),
-                  Part<exchange::ByteView>(view_, u"body_text"_s), true}};
+                  wraps(Part<exchange::ByteView>(view_, u"body_text"_s)), true},
+                 {Part<QCheckBox>(view_, u"signature_wrap"_s),
+                  [&] { return signature->lineWrapMode() == QPlainTextEdit::WidgetWidth; }, false}};
   for (const auto& t : toggles) {
+    SCOPED_TRACE(t.toggle->objectName().toStdString());
     EXPECT_EQ(t.toggle->isChecked(), t.wrapped);
-    EXPECT_EQ(t.text->Wraps(), t.wrapped);
+    EXPECT_EQ(t.wraps(), t.wrapped);
     t.toggle->toggle();
-    EXPECT_EQ(t.text->Wraps(), !t.wrapped);
+    EXPECT_EQ(t.wraps(), !t.wrapped);
   }
 }
 
@@ -222,7 +272,7 @@ TEST_F(HopViewTest, FocusIsVisibleInEveryView) {
       {Part<QWidget>(view_, u"answer_head_page"_s), Part<QTreeWidget>(view_, u"answer_headers"_s)},
       {Part<QWidget>(view_, u"body_page"_s), Part<exchange::ByteView>(view_, u"body_text"_s)},
       {Part<QTreeWidget>(view_, u"cookies"_s), Part<QTreeWidget>(view_, u"cookies"_s)},
-      {Part<QPlainTextEdit>(view_, u"signature_text"_s),
+      {Part<QWidget>(view_, u"signature_page"_s),
        Part<QPlainTextEdit>(view_, u"signature_text"_s)}};
   const auto top_edge = [](QWidget* view) {
     return view->grab().toImage().pixel(view->width() / 2, 0);
