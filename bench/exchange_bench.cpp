@@ -167,10 +167,12 @@ int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib,
   form->show();
   form->ListBox1->Add("method=getProfiles");
   vkprobe::exchange::ExchangeWindow& window = form->Exchange();
-  window.details->tabs->setCurrentWidget(window.details->body_page);
+  auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabs"));
+  tabs->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("body_page")));
   if (open) window.Open();
   vkprobe::bench::Paints memo_paints(form->Memo1->viewport());
-  vkprobe::bench::Paints body_paints(window.details->body_text->viewport());
+  vkprobe::bench::Paints body_paints(
+      window.findChild<vkprobe::exchange::ByteView*>(QStringLiteral("body_text"))->viewport());
   // The dialog of sorted lines closes as soon as it is up.
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {
@@ -219,7 +221,7 @@ int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib,
     return 0;
   }
 
-  QTreeWidget& list = *window.hop_list;
+  QTreeWidget& list = *window.findChild<QTreeWidget*>(QStringLiteral("call_list"));
   list.setCurrentItem(list.topLevelItem(0));
   Settle(app, 300);
   const int body_painted = body_paints.count;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   Fill(journal);
   vkprobe::exchange::ExchangeWindow window(journal);
   window.Open();
+  auto* save_har = window.findChild<QPushButton*>(QStringLiteral("save_har"));
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 300) app.processEvents();
@@ -88,12 +90,12 @@ int main(int argc, char** argv) {
       frozen_ms += gap;
       longest_ms = std::max(longest_ms, gap);
     }
-    if (window.save_har->isEnabled()) app.quit();
+    if (save_har->isEnabled()) app.quit();
   });
   QTimer::singleShot(0, [&] {
     // Returns once the dialog has closed and the first slice is queued: what follows is the
     // save.
-    window.save_har->click();
+    save_har->click();
     chooser.stop();
     started = true;
     clock.start();

@@ -16,7 +16,7 @@
 #include <climits>
 #include <cmath>
 
-#include "text/text.h"
+#include "exchange/text_find.h"
 #include "ui/box_frame.h"
 
 namespace vkprobe::exchange {
@@ -25,8 +25,6 @@ namespace {
 
 // Between the frame and the text, as a text box leaves it.
 constexpr int kMargin = 4;
-// Found matches are searched for in pieces of the text, each converted on its own.
-constexpr std::size_t kFindPiece = std::size_t{1} << 20;
 // Wide enough for a row of kRowBytes characters at any font size a user sets.
 constexpr qreal kUnwrappedWidth = 1e7;
 
@@ -141,12 +139,7 @@ ByteView::ByteView(const QString& name, QWidget* parent) : QAbstractScrollArea(p
 
 ByteView::~ByteView() = default;
 
-QString ByteView::Converted(std::string_view bytes) {
-  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-  auto* begin = reinterpret_cast<char16_t*>(text.data());
-  text.truncate(static_cast<qsizetype>(text::AnsiToUtf16(bytes, begin) - begin));
-  return text;
-}
+QString ByteView::Converted(std::string_view bytes) { return Utf16Text(bytes); }
 
 void ByteView::SetText(std::string text) {
   text_ = std::move(text);
@@ -181,47 +174,7 @@ QString ByteView::SelectedText() const {
 }
 
 std::vector<ByteView::Span> ByteView::Find(const QString& needle) const {
-  std::vector<Span> found;
-  if (needle.isEmpty()) return found;
-  // A match never holds a line feed, which the find field cannot take; in a long line the
-  // pieces overlap by the most bytes a match can take.
-  const std::size_t overlap = 4 * static_cast<std::size_t>(needle.size());
-  std::size_t taken = 0;  // where the last match ended
-  for (std::size_t begin = 0; begin < text_.size();) {
-    std::size_t end = text_.size();
-    if (text_.size() - begin > kFindPiece) {
-      const std::size_t feed = text_.rfind('\n', begin + kFindPiece);
-      end = feed != std::string::npos && feed > begin
-                ? feed + 1
-                : text::CharBoundary(text_, begin + kFindPiece);
-    }
-    const std::size_t reach = text::CharBoundary(text_, std::min(text_.size(), end + overlap));
-    const std::string_view piece = Bytes(text_, begin, reach);
-    const QString shown = Converted(piece);
-    // Units and bytes walked together, forward only.
-    std::size_t unit = 0;
-    std::size_t byte = 0;
-    const auto byte_of = [&](std::size_t target) {
-      byte += ByteOfUnit(piece.substr(byte), target - unit);
-      unit = target;
-      return begin + byte;
-    };
-    for (qsizetype at = shown.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
-         at = shown.indexOf(needle, at + 1, Qt::CaseInsensitive)) {
-      const std::size_t from = byte_of(static_cast<std::size_t>(at));
-      if (from >= end) break;
-      if (from < taken) continue;
-      const std::size_t saved_unit = unit;
-      const std::size_t saved_byte = byte;
-      const std::size_t to = byte_of(static_cast<std::size_t>(at + needle.size()));
-      unit = saved_unit;
-      byte = saved_byte;
-      found.push_back({from, to});
-      taken = to;
-    }
-    begin = end;
-  }
-  return found;
+  return FindText(text_, needle);
 }
 
 std::unique_ptr<QTextLayout> ByteView::Lay(const TextRows::Row& row) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/text_find.h"
 #include "exchange/text_rows.h"
 
 class QTextLayout;
@@ -42,11 +43,7 @@ class ByteView : public QAbstractScrollArea {
   // `bytes` as the toolkit's text.
   static QString Converted(std::string_view bytes);
 
-  struct Span {
-    std::size_t begin;
-    std::size_t end;
-    bool operator==(const Span&) const = default;
-  };
+  using Span = TextSpan;
   // Where `needle` occurs in the whole text, ignoring case, without overlaps, in order.
   std::vector<Span> Find(const QString& needle) const;
 

@@ -97,6 +97,21 @@ std::vector<QStringList> SetCookieRows(const http::Hop& hop) {
   return rows;
 }
 
+QString AnswerHeadShown(const http::Hop& hop) {
+  QString head = AnswerHeadText(hop);
+  if (!hop.error.empty()) head += QStringLiteral("\nОшибка: ") + BytesAsText(hop.error);
+  return head;
+}
+
+std::string BodyShown(const http::Hop& hop, bool as_received) {
+  std::string body = as_received ? TextEscapingControls(hop.body) : BodyAsText(hop);
+  if (hop.BodyCut()) {
+    body +=
+        "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop.body.size()) + " байт]";
+  }
+  return body;
+}
+
 QString TimingText(const http::Hop& hop) {
   const std::optional<microseconds> start = microseconds(0);
   QString connect = Between(start, hop.connected);

@@ -1,5 +1,6 @@
-// What the hop view shows of one hop besides its bytes, as text: the form fields decoded, the
-// cookies sent and set with their attributes, the timing line, and bytes to hand out exactly.
+// What the hop view shows of one hop besides its request bytes, as text: the form fields
+// decoded, the answer head and body, the cookies sent and set with their attributes, the timing
+// line, and bytes to hand out exactly.
 // All of it read from the hop record's fields, through the client's own decoders.
 #pragma once
 
@@ -36,6 +37,12 @@ std::vector<QStringList> SentCookieRows(const http::Hop& hop);
 // The cookies the answer's Set-Cookie and Set-Cookie2 headers set, interim blocks' too, in
 // order, with their attributes.
 std::vector<QStringList> SetCookieRows(const http::Hop& hop);
+
+// The answer head as received, block by block, and the message the hop failed with.
+QString AnswerHeadShown(const http::Hop& hop);
+// The body through its view (see BodyAsText), or as received; a body the journal cut says so
+// after its last byte.
+std::string BodyShown(const http::Hop& hop, bool as_received);
 
 // Connect, send, wait for the first byte, download and the whole, in milliseconds; a hop on a
 // connection kept from before says so in place of a connect time, and a step the hop never

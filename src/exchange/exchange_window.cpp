@@ -1,36 +1,34 @@
 #include "exchange/exchange_window.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
-#include <QSplitter>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <initializer_list>
 
 #include "error.h"
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
+#include "ui/accessible_roles.h"
 #include "ui/file_dialog.h"
+#include "ui/key_splitter.h"
+#include "ui/object_name.h"
 #include "ui/qt_text.h"
 #include "ui/taskbar.h"
 
 namespace vkprobe::exchange {
 
+using ui::Named;
+
 namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 540;
-
-// A shortcut anywhere in `window`, for each of `keys`.
-QShortcut* WindowShortcut(QWidget* window, std::initializer_list<QKeySequence> keys) {
-  auto* shortcut = new QShortcut(window);
-  shortcut->setKeys(keys);
-  return shortcut;
-}
 
 }  // namespace
 
@@ -40,94 +38,121 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
       journal_(journal) {
   setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("Обмен с сервером"));
+  ui::ReadAsWindow(*this);
   // The system font, unlike the main and login windows, whose layout is fixed to theirs.
   resize(kWidth, kHeight);
+  MakeParts();
+  LayOut();
+  Connect();
+  AddShortcuts();
 
-  hop_list = new CallList(journal_, [this](std::uint64_t call) -> const request::Signature* {
-    const auto signature = signatures_.find(call);
-    return signature == signatures_.end() ? nullptr : &signature->second;
-  });
-  hop_list->setAccessibleName(QStringLiteral("Список вызовов и их запросов"));
-  filter = new QComboBox;
+  for (const http::Hop& hop : journal_.Hops()) call_list_->AddHop(hop);
+  ShowNewest();
+  journal_.OnHopEnded([this](const http::Hop& hop) { HopEnded(hop); });
+}
+
+void ExchangeWindow::MakeParts() {
+  call_list_ =
+      Named(new CallList(journal_,
+                         [this](std::uint64_t call) -> const request::Signature* {
+                           const auto signature = signatures_.find(call);
+                           return signature == signatures_.end() ? nullptr : &signature->second;
+                         }),
+            QStringLiteral("call_list"));
+  call_list_->setAccessibleName(QStringLiteral("Список вызовов и их запросов"));
+  filter_ = Named(new QComboBox, QStringLiteral("filter"));
   // In the order of CallList::Filter.
-  filter->addItems({QStringLiteral("Все"), QStringLiteral("Только вызовы API"),
-                    QStringLiteral("Без перенаправлений")});
-  filter->setAccessibleName(QStringLiteral("Фильтр списка вызовов"));
-  auto* filter_label = new QLabel(QStringLiteral("&Фильтр:"));
-  filter_label->setBuddy(filter);
-  follow_newest = new QCheckBox(QStringLiteral("Следить за новы&ми"));
-  follow_newest->setChecked(true);
-  follow_newest->setAccessibleName(QStringLiteral("Следить за новыми вызовами"));
-  clear = new QPushButton(QStringLiteral("&Очистить"));
-  clear->setAccessibleName(QStringLiteral("Очистить журнал обмена"));
-  save_har = new QPushButton(QStringLiteral("Сохранить как &HAR…"));
-  save_har->setAccessibleName(QStringLiteral("Сохранить журнал обмена как HAR"));
-  har_with_session = new QCheckBox(QStringLiteral("вк&лючая сессию"));
-  har_with_session->setAccessibleName(QStringLiteral("Сохранять в HAR сессию открытой"));
-  har_progress = new QLabel;
-  har_progress->hide();
+  filter_->addItems({QStringLiteral("Все"), QStringLiteral("Только вызовы API"),
+                     QStringLiteral("Без перенаправлений")});
+  filter_->setAccessibleName(QStringLiteral("Фильтр списка вызовов"));
+  ui::ReadByItsName(*filter_);
+  follow_newest_ =
+      Named(new QCheckBox(QStringLiteral("Следить за новы&ми")), QStringLiteral("follow_newest"));
+  follow_newest_->setChecked(true);
+  follow_newest_->setAccessibleName(QStringLiteral("Следить за новыми вызовами"));
+  clear_journal_ =
+      Named(new QPushButton(QStringLiteral("&Очистить")), QStringLiteral("clear_journal"));
+  clear_journal_->setAccessibleName(QStringLiteral("Очистить журнал обмена"));
+  save_har_ =
+      Named(new QPushButton(QStringLiteral("Сохранить как &HAR…")), QStringLiteral("save_har"));
+  save_har_->setAccessibleName(QStringLiteral("Сохранить журнал обмена как HAR"));
+  har_with_session_ =
+      Named(new QCheckBox(QStringLiteral("вк&лючая сессию")), QStringLiteral("har_with_session"));
+  har_with_session_->setAccessibleName(QStringLiteral("Сохранять в HAR сессию открытой"));
+  har_progress_ = Named(new QLabel, QStringLiteral("har_progress"));
+  har_progress_->hide();
+  hop_view_ = Named(new HopView, QStringLiteral("hop_view"));
+}
 
-  details = new HopView;
-
-  auto* splitter = new QSplitter(Qt::Vertical);
-  splitter->addWidget(hop_list);
-  splitter->addWidget(details);
+void ExchangeWindow::LayOut() {
+  auto* splitter = Named(
+      new ui::KeySplitter(Qt::Vertical, QStringLiteral("Граница списка вызовов и подробностей")),
+      QStringLiteral("list_splitter"));
+  splitter->addWidget(call_list_);
+  splitter->addWidget(hop_view_);
   splitter->setStretchFactor(1, 2);
+  // Between the two it moves.
+  setTabOrder(call_list_, splitter->handle(1));
+  auto* filter_label = new QLabel(QStringLiteral("&Фильтр:"));
+  filter_label->setBuddy(filter_);
   auto* list_controls = new QHBoxLayout;
   list_controls->addWidget(filter_label);
-  list_controls->addWidget(filter);
-  list_controls->addWidget(follow_newest);
+  list_controls->addWidget(filter_);
+  list_controls->addWidget(follow_newest_);
   list_controls->addStretch();
-  list_controls->addWidget(clear);
+  list_controls->addWidget(clear_journal_);
   auto* export_controls = new QHBoxLayout;
-  export_controls->addWidget(har_progress);
+  export_controls->addWidget(har_progress_);
   export_controls->addStretch();
-  export_controls->addWidget(har_with_session);
-  export_controls->addWidget(save_har);
+  export_controls->addWidget(har_with_session_);
+  export_controls->addWidget(save_har_);
   auto* list_label = new QLabel(QStringLiteral("Запросы к серверу и ответы, последний &внизу:"));
-  list_label->setBuddy(hop_list);
+  list_label->setBuddy(call_list_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(list_controls);
   layout->addWidget(list_label);
   layout->addWidget(splitter);
   layout->addLayout(export_controls);
+}
 
-  connect(hop_list, &QTreeWidget::currentItemChanged, this, [this] {
+void ExchangeWindow::Connect() {
+  connect(call_list_, &QTreeWidget::currentItemChanged, this, [this] {
     details_stale_ = true;
     // Hidden, the view lets go of the hop it showed, which the journal may drop.
     if (isVisible()) {
       ShowSelected();
     } else {
-      details->Show(nullptr, nullptr);
+      hop_view_->Show(nullptr, nullptr);
     }
   });
-  connect(filter, &QComboBox::currentIndexChanged, this,
-          [this](int index) { hop_list->SetFilter(static_cast<CallList::Filter>(index)); });
-  connect(follow_newest, &QCheckBox::toggled, this, [this](bool on) {
+  connect(filter_, &QComboBox::currentIndexChanged, this,
+          [this](int index) { call_list_->SetFilter(static_cast<CallList::Filter>(index)); });
+  connect(follow_newest_, &QCheckBox::toggled, this, [this](bool on) {
     if (on) ShowNewest();
   });
-  connect(clear, &QPushButton::clicked, this, &ExchangeWindow::Clear);
-  connect(save_har, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
+  connect(clear_journal_, &QPushButton::clicked, this, &ExchangeWindow::Clear);
+  connect(save_har_, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
+  hop_view_->SetSearchAcross(
+      [this](const QString& needle) {
+        matches_ = SearchJournal(journal_.Hops(), needle);
+        return matches_.size();
+      },
+      [this](std::size_t index) { ShowMatch(index); });
+}
 
-  connect(WindowShortcut(this, {Qt::Key_Escape, Qt::CTRL | Qt::Key_W}), &QShortcut::activated, this,
-          &QWidget::close);
-  connect(WindowShortcut(this, {Qt::CTRL | Qt::Key_Tab}), &QShortcut::activated, this,
-          [this] { SwitchTab(1); });
-  connect(WindowShortcut(
-              this, {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab}),
-          &QShortcut::activated, this, [this] { SwitchTab(-1); });
-  connect(WindowShortcut(this, {Qt::CTRL | Qt::SHIFT | Qt::Key_C}), &QShortcut::activated,
-          details->copy_curl, &QPushButton::click);
-
-  for (const http::Hop& hop : journal_.Hops()) hop_list->AddHop(hop);
-  ShowNewest();
-  journal_.OnHopEnded([this](const http::Hop& hop) { HopEnded(hop); });
+void ExchangeWindow::AddShortcuts() {
+  // Esc closes the find bar first, wherever the focus is; an open list or menu takes its own
+  // Esc before any shortcut of the window.
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
+    if (!hop_view_->CloseFind()) close();
+  });
+  connect(new QShortcut(Qt::CTRL | Qt::Key_W, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 ExchangeWindow::~ExchangeWindow() {
   journal_.OnHopEnded(nullptr);
   // The list emits while the base class deletes it, when nothing of this class is left.
-  hop_list->disconnect(this);
+  call_list_->disconnect(this);
 }
 
 void ExchangeWindow::Open() {
@@ -146,19 +171,25 @@ void ExchangeWindow::showEvent(QShowEvent* event) {
   if (details_stale_) ShowSelected();
 }
 
+void ExchangeWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Opened again, the window shows no count of a search the user left behind.
+  if (!event->spontaneous()) hop_view_->CloseFind();
+}
+
 void ExchangeWindow::HopEnded(const http::Hop& hop) {
   std::erase_if(signatures_,
                 [&](const auto& entry) { return entry.first < journal_.Hops().front().call; });
-  QTreeWidgetItem* current = hop_list->currentItem();
+  QTreeWidgetItem* current = call_list_->currentItem();
   // A row the filter hides is no place the user keeps the view at.
-  const bool follow = follow_newest->isChecked() &&
-                      (!current || current->isHidden() || current == hop_list->NewestShownCall());
+  const bool follow = follow_newest_->isChecked() &&
+                      (!current || current->isHidden() || current == call_list_->NewestShownCall());
   const http::Hop* shown = Selected();
   const std::uint64_t shown_serial = shown ? shown->serial : 0;
-  hop_list->AddHop(hop);
+  call_list_->AddHop(hop);
   if (follow) {
     ShowNewest();
-  } else if (current == hop_list->currentItem()) {
+  } else if (current == call_list_->currentItem()) {
     // A call's row shows its last hop, which may now be another.
     shown = Selected();
     if ((shown ? shown->serial : 0) != shown_serial) {
@@ -169,21 +200,22 @@ void ExchangeWindow::HopEnded(const http::Hop& hop) {
 }
 
 void ExchangeWindow::ShowNewest() {
-  QTreeWidgetItem* newest = hop_list->NewestShownCall();
+  QTreeWidgetItem* newest = call_list_->NewestShownCall();
   if (!newest) return;
-  if (hop_list->currentItem() == newest) {
+  if (call_list_->currentItem() == newest) {
     details_stale_ = true;
     if (isVisible()) ShowSelected();
   } else {
-    hop_list->setCurrentItem(newest);
+    call_list_->setCurrentItem(newest);
   }
-  hop_list->scrollToItem(newest);
+  call_list_->scrollToItem(newest);
 }
 
 void ExchangeWindow::Clear() {
   journal_.Clear();
+  matches_.clear();
   signatures_.clear();
-  hop_list->clear();
+  call_list_->clear();
   details_stale_ = true;
   if (isVisible()) ShowSelected();
 }
@@ -192,14 +224,14 @@ void ExchangeWindow::SaveHar() {
   const std::optional<std::string> path =
       ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"));
   if (!path) return;
-  save_har->setEnabled(false);
-  clear->setEnabled(false);
+  save_har_->setEnabled(false);
+  clear_journal_->setEnabled(false);
   har_save_ = std::make_unique<HarSave>(
       *path, journal_,
-      har_with_session->isChecked() ? std::nullopt : std::optional(request::kSessionMask),
+      har_with_session_->isChecked() ? std::nullopt : std::optional(request::kSessionMask),
       [this](std::size_t written, std::size_t hops) {
-        har_progress->setText(QStringLiteral("Сохранение HAR: %1 из %2").arg(written).arg(hops));
-        har_progress->setVisible(written < hops);
+        har_progress_->setText(QStringLiteral("Сохранение HAR: %1 из %2").arg(written).arg(hops));
+        har_progress_->setVisible(written < hops);
       },
       [this](const std::string& error) { HarSaved(error); });
 }
@@ -207,9 +239,9 @@ void ExchangeWindow::SaveHar() {
 void ExchangeWindow::HarSaved(const std::string& error) {
   // Told by the save itself, which goes once it has finished telling.
   har_save_.release()->deleteLater();
-  har_progress->hide();
-  save_har->setEnabled(true);
-  clear->setEnabled(true);
+  har_progress_->hide();
+  save_har_->setEnabled(true);
+  clear_journal_->setEnabled(true);
   if (!error.empty()) throw Error(error);
 }
 
@@ -242,20 +274,31 @@ void ExchangeWindow::KeepFrameOnScreen() {
        std::clamp(frame.y(), room.y(), room.y() + room.height() - fitting.height()));
 }
 
-void ExchangeWindow::SwitchTab(int step) {
-  const int count = details->tabs->count();
-  details->tabs->setCurrentIndex((details->tabs->currentIndex() + step + count) % count);
-}
-
 const http::Hop* ExchangeWindow::Selected() const {
-  return hop_list->HopOf(hop_list->currentItem());
+  return call_list_->HopOf(call_list_->currentItem());
 }
 
 void ExchangeWindow::ShowSelected() {
   details_stale_ = false;
   const http::Hop* hop = Selected();
   const auto signature = hop ? signatures_.find(hop->call) : signatures_.end();
-  details->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
+  hop_view_->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
+}
+
+void ExchangeWindow::ShowMatch(std::size_t index) {
+  if (index >= matches_.size()) return;
+  const JournalMatch& match = matches_[index];
+  // A hop the journal has dropped since the search is no longer shown.
+  for (QTreeWidgetItemIterator row(call_list_); *row; ++row) {
+    const http::Hop* hop = call_list_->HopOf(*row);
+    if ((*row)->parent() && hop && hop->serial == match.hop) {
+      call_list_->setCurrentItem(*row);
+      call_list_->scrollToItem(*row);
+      if (details_stale_) ShowSelected();
+      hop_view_->ShowMatch(match);
+      return;
+    }
+  }
 }
 
 }  // namespace vkprobe::exchange

@@ -6,6 +6,9 @@
 // It lists the calls already in the client's journal and follows it as hops end, moving to the
 // newest call while "follow newest" is on and the user has not chosen another row. The main
 // window creates it hidden and shows it on demand.
+//
+// Its parts are reached by their object names: "call_list", "filter", "follow_newest",
+// "clear_journal", "save_har", "har_with_session", "har_progress" and "hop_view".
 #pragma once
 
 #include <QCheckBox>
@@ -16,10 +19,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "exchange/call_list.h"
 #include "exchange/har_save.h"
 #include "exchange/hop_view.h"
+#include "exchange/journal_search.h"
 #include "http/journal.h"
 #include "request/sign.h"
 
@@ -40,21 +45,17 @@ class ExchangeWindow : public QWidget {
   // that call show it.
   void SignedCall(std::uint64_t call, request::Signature signature);
 
-  CallList* hop_list;
-  QComboBox* filter;
-  QCheckBox* follow_newest;
-  QPushButton* clear;
-  QPushButton* save_har;
-  QCheckBox* har_with_session;
-  // How far a long save has come; hidden otherwise.
-  QLabel* har_progress;
-  HopView* details;
-
  protected:
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void MakeParts();
+  void LayOut();
+  void Connect();
+  void AddShortcuts();
+
   void HopEnded(const http::Hop& hop);
   void ShowNewest();
   void Clear();
@@ -66,11 +67,21 @@ class ExchangeWindow : public QWidget {
   void FitToScreen();
   // Once the window manager has framed the window: the frame too within the screen's room.
   void KeepFrameOnScreen();
-  // The detail tab `step` tabs on, round the end.
-  void SwitchTab(int step);
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();
+  // Selects the row of the hop of `match` and shows the match in its tab.
+  void ShowMatch(std::size_t index);
+
+  CallList* call_list_;
+  QComboBox* filter_;
+  QCheckBox* follow_newest_;
+  QPushButton* clear_journal_;
+  QPushButton* save_har_;
+  QCheckBox* har_with_session_;
+  // How far a long save has come; hidden otherwise.
+  QLabel* har_progress_;
+  HopView* hop_view_;
 
   http::Journal& journal_;
   // By call serial, for the calls still in the journal and the one about to go out.
@@ -79,6 +90,8 @@ class ExchangeWindow : public QWidget {
   bool details_stale_ = true;
   bool fitted_ = false;
   bool framed_ = false;
+  // The last search across every call.
+  std::vector<JournalMatch> matches_;
   // The save under way, if any.
   std::unique_ptr<HarSave> har_save_;
 };

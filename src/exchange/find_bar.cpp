@@ -9,73 +9,91 @@
 #include <QTreeWidgetItemIterator>
 
 #include "exchange/byte_view.h"
+#include "ui/object_name.h"
 
 namespace vkprobe::exchange {
 
+using ui::Named;
+
 FindBar::FindBar(QWidget* parent) : QWidget(parent) {
-  text = new QLineEdit;
-  text->setAccessibleName(QStringLiteral("Искомый текст"));
+  text_ = Named(new QLineEdit, QStringLiteral("find_text"));
+  text_->setAccessibleName(QStringLiteral("Искомый текст"));
   auto* label = new QLabel(QStringLiteral("&Найти:"));
-  label->setBuddy(text);
+  label->setBuddy(text_);
   // No name of its own: a screen reader names the count by what it says, "2 из 5".
-  count = new QLabel;
-  next = new QPushButton(QStringLiteral("&Следующее"));
-  next->setToolTip(QStringLiteral("Следующее совпадение (F3)"));
-  previous = new QPushButton(QStringLiteral("Пре&дыдущее"));
-  previous->setToolTip(QStringLiteral("Предыдущее совпадение (Shift+F3)"));
-  close = new QPushButton(QStringLiteral("Закрыть по&иск"));
-  close->setToolTip(QStringLiteral("Закрыть поиск (Esc)"));
+  count_ = Named(new QLabel, QStringLiteral("find_count"));
+  next_ = Named(new QPushButton(QStringLiteral("&Следующее")), QStringLiteral("find_next"));
+  next_->setToolTip(QStringLiteral("Следующее совпадение (F3)"));
+  previous_ =
+      Named(new QPushButton(QStringLiteral("Пре&дыдущее")), QStringLiteral("find_previous"));
+  previous_->setToolTip(QStringLiteral("Предыдущее совпадение (Shift+F3)"));
+  close_ = Named(new QPushButton(QStringLiteral("Закрыть по&иск")), QStringLiteral("find_close"));
+  across_ = Named(new QCheckBox(QStringLiteral("Во всех в&ызовах")), QStringLiteral("find_across"));
+  across_->setToolTip(
+      QStringLiteral("Адреса, запросы, поля форм, заголовки и тела ответов всех вызовов"));
+  across_->hide();
+  close_->setToolTip(QStringLiteral("Закрыть поиск (Esc)"));
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(label);
-  layout->addWidget(text, 1);
-  layout->addWidget(count);
-  layout->addWidget(previous);
-  layout->addWidget(next);
-  layout->addWidget(close);
+  layout->addWidget(text_, 1);
+  layout->addWidget(count_);
+  layout->addWidget(across_);
+  layout->addWidget(previous_);
+  layout->addWidget(next_);
+  layout->addWidget(close_);
 
-  connect(text, &QLineEdit::textChanged, this, &FindBar::Search);
-  connect(text, &QLineEdit::returnPressed, this, [this] {
+  connect(text_, &QLineEdit::textChanged, this, &FindBar::Find);
+  connect(across_, &QCheckBox::toggled, this, &FindBar::Find);
+  connect(text_, &QLineEdit::returnPressed, this, [this] {
     if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
       Previous();
     } else {
       Next();
     }
   });
-  connect(next, &QPushButton::clicked, this, &FindBar::Next);
-  connect(previous, &QPushButton::clicked, this, &FindBar::Previous);
-  connect(close, &QPushButton::clicked, this, &FindBar::Close);
+  connect(next_, &QPushButton::clicked, this, &FindBar::Next);
+  connect(previous_, &QPushButton::clicked, this, &FindBar::Previous);
+  connect(close_, &QPushButton::clicked, this, &FindBar::Close);
   hide();
 }
 
 void FindBar::SetView(QWidget* view) {
   view_ = view;
-  Search();
+  // Across every call, the view changes as the bar goes from match to match.
+  if (!Across()) Find();
+}
+
+void FindBar::SetSearchAcross(Search search, ShowMatch show) {
+  search_across_ = std::move(search);
+  show_across_ = std::move(show);
+  across_->show();
 }
 
 void FindBar::Open() {
   const bool was_open = isVisible();
   show();
-  text->setFocus(Qt::ShortcutFocusReason);
-  text->selectAll();
-  if (!was_open) Search();
+  text_->setFocus(Qt::ShortcutFocusReason);
+  text_->selectAll();
+  if (!was_open) Find();
 }
 
 void FindBar::Close() {
   hide();
   matches_.clear();
+  found_ = 0;
   if (view_) view_->setFocus(Qt::OtherFocusReason);
 }
 
 void FindBar::Next() {
   if (isHidden()) return Open();
-  if (!matches_.empty()) Go((current_ + 1) % matches_.size());
+  if (found_ > 0) Go((current_ + 1) % found_);
 }
 
 void FindBar::Previous() {
   if (isHidden()) return Open();
-  if (!matches_.empty()) Go((current_ + matches_.size() - 1) % matches_.size());
+  if (found_ > 0) Go((current_ + found_ - 1) % found_);
 }
 
 bool FindBar::event(QEvent* event) {
@@ -98,14 +116,29 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void FindBar::Search() {
+void FindBar::Find() {
   matches_.clear();
+  found_ = 0;
   current_ = 0;
-  const QString needle = text->text();
-  if (isHidden() || needle.isEmpty() || !view_) {
-    count->clear();
+  const QString needle = text_->text();
+  if (isHidden() || needle.isEmpty() || (!Across() && !view_)) {
+    count_->clear();
     return;
   }
+  if (Across()) {
+    found_ = search_across_(needle);
+  } else {
+    FindInView(needle);
+    found_ = matches_.size();
+  }
+  if (found_ == 0) {
+    count_->setText(QStringLiteral("Не найдено"));
+    return;
+  }
+  Go(0);
+}
+
+void FindBar::FindInView(const QString& needle) {
   if (auto* edit = qobject_cast<QPlainTextEdit*>(view_)) {
     // The raw text has one character for each position of the document.
     const QString raw = edit->document()->toRawText();
@@ -127,29 +160,32 @@ void FindBar::Search() {
       }
     }
   }
-  if (matches_.empty()) {
-    count->setText(QStringLiteral("Не найдено"));
-    return;
-  }
-  Go(0);
 }
 
 void FindBar::Go(std::size_t index) {
   current_ = index;
-  const Match& match = matches_[index];
-  if (auto* edit = qobject_cast<QPlainTextEdit*>(view_)) {
+  if (Across()) {
+    show_across_(index);
+  } else {
+    const Match& match = matches_[index];
+    ShowFound(view_, match.at, match.end, match.item);
+  }
+  count_->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(found_));
+}
+
+void ShowFound(QWidget* view, std::size_t begin, std::size_t end, QTreeWidgetItem* item) {
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(view)) {
     QTextCursor cursor(edit->document());
-    cursor.setPosition(static_cast<int>(match.at));
-    cursor.setPosition(static_cast<int>(match.end), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(begin));
+    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
-  } else if (auto* bytes = qobject_cast<ByteView*>(view_)) {
-    bytes->Select(match.at, match.end);
-  } else if (auto* tree = qobject_cast<QTreeWidget*>(view_)) {
-    tree->setCurrentItem(match.item, static_cast<int>(match.at));
-    tree->scrollToItem(match.item);
+  } else if (auto* bytes = qobject_cast<ByteView*>(view)) {
+    bytes->Select(begin, end);
+  } else if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+    tree->setCurrentItem(item, static_cast<int>(begin));
+    tree->scrollToItem(item);
   }
-  count->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(matches_.size()));
 }
 
 }  // namespace vkprobe::exchange

@@ -1,26 +1,43 @@
 // The find bar of the hop view: finds a text in one view at a time (a text view, a view of
 // bytes, or a tree's cells), ignoring case, and counts the matches ("2 из 5"). Next and previous go
-// round; the match shown is the view's selection. Esc closes the bar whenever the focus is in it,
-// before any shortcut of the window sees the key.
+// round; the match shown is the view's selection. Once given a search across every call, it
+// offers "Во всех вызовах", which counts and steps through the matches of that search instead.
+// Esc closes the bar whenever the focus is in it, before any shortcut of the window sees the key.
+//
+// Its parts are reached by their object names: "find_text", "find_count", "find_across",
+// "find_next", "find_previous" and "find_close".
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidgetItem>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 namespace vkprobe::exchange {
 
+// Selects a match in `view` and scrolls it into view: from `begin` to `end` of a text view's
+// text or a view of bytes' (as they count), or the cell of `item` in column `begin` of a tree.
+void ShowFound(QWidget* view, std::size_t begin, std::size_t end, QTreeWidgetItem* item);
+
 class FindBar : public QWidget {
  public:
+  // Searches for a text and tells how many matches there are.
+  using Search = std::function<std::size_t(const QString& needle)>;
+  // Shows the match of that index in the last search.
+  using ShowMatch = std::function<void(std::size_t index)>;
+
   explicit FindBar(QWidget* parent = nullptr);
 
   // The view to search, a QPlainTextEdit, a ByteView or a QTreeWidget, searched at once when the
   // bar is open; also called when the view's text has changed.
   void SetView(QWidget* view);
+  // The search across every call, offered beside the search in the view.
+  void SetSearchAcross(Search search, ShowMatch show);
 
   // Shows the bar with the focus in its text, all of it selected.
   void Open();
@@ -29,12 +46,6 @@ class FindBar : public QWidget {
   // The next or previous match; open the bar first when it is closed.
   void Next();
   void Previous();
-
-  QLineEdit* text;
-  QLabel* count;
-  QPushButton* next;
-  QPushButton* previous;
-  QPushButton* close;
 
  protected:
   bool event(QEvent* event) override;
@@ -47,12 +58,24 @@ class FindBar : public QWidget {
     QTreeWidgetItem* item;
   };
 
-  void Search();
+  bool Across() const { return across_->isChecked(); }
+  void Find();
+  void FindInView(const QString& needle);
   void Go(std::size_t index);
 
+  QLineEdit* text_;
+  QLabel* count_;
+  QCheckBox* across_;
+  QPushButton* next_;
+  QPushButton* previous_;
+  QPushButton* close_;
   QPointer<QWidget> view_;
   std::vector<Match> matches_;
+  // The matches found, in the view or across every call.
+  std::size_t found_ = 0;
   std::size_t current_ = 0;
+  Search search_across_;
+  ShowMatch show_across_;
 };
 
 }  // namespace vkprobe::exchange

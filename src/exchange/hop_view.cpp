@@ -6,19 +6,25 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QShortcut>
-#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "exchange/detail_text.h"
 #include "exchange/hop_text.h"
 #include "file/atomic_writer.h"
 #include "http/curl_command.h"
+#include "ui/accessible_roles.h"
 #include "ui/box_frame.h"
 #include "ui/file_dialog.h"
+#include "ui/key_splitter.h"
+#include "ui/object_name.h"
+#include "ui/one_line_label.h"
 #include "ui/qt_text.h"
 
 namespace vkprobe::exchange {
+
+using ui::Named;
 
 namespace {
 
@@ -62,11 +68,18 @@ QTreeWidget* Table(const QStringList& titles, const QString& name) {
   return table;
 }
 
-QCheckBox* WrapToggle(ByteView* view) {
-  auto* toggle = new QCheckBox(QStringLiteral("Пе&реносить строки"));
-  toggle->setChecked(view->Wraps());
-  QObject::connect(toggle, &QCheckBox::toggled, view, &ByteView::SetWrap);
+// A toggle for wrapping the lines of `view`, which `wrap` does.
+QCheckBox* WrapToggle(QWidget* view, bool wrapped, std::function<void(bool)> wrap,
+                      const QString& name) {
+  auto* toggle = Named(new QCheckBox(QStringLiteral("Пе&реносить строки")), name);
+  toggle->setChecked(wrapped);
+  QObject::connect(toggle, &QCheckBox::toggled, view, std::move(wrap));
   return toggle;
+}
+
+QCheckBox* WrapToggle(ByteView* view, const QString& name) {
+  return WrapToggle(
+      view, view->Wraps(), [view](bool on) { view->SetWrap(on); }, name);
 }
 
 QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const QStringList& row) {
@@ -78,170 +91,267 @@ QTreeWidgetItem* AddRow(QTreeWidgetItem* parent, const QStringList& row) {
 }  // namespace
 
 HopView::HopView(QWidget* parent) : QWidget(parent) {
-  timing = new QLabel;
-  timing->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // Wrapped, so that a long line never widens the window past a screen at a large scale.
-  timing->setWordWrap(true);
+  // One line, so that the tabs below stay where they are from hop to hop; cut short rather than
+  // widen the window past a screen at a large scale.
+  timing_ = Named(new ui::OneLineLabel, QStringLiteral("timing"));
+  timing_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  request_text = new ByteView(QStringLiteral("Запрос, как отправлен"));
-  request_wrap = WrapToggle(request_text);
-  form_fields = Table({QStringLiteral("Поле формы"), QStringLiteral("Значение (раскодировано)")},
-                      QStringLiteral("Поля формы, как отправлены"));
-  form_fields->setRootIsDecorated(false);
-  auto* request_views = new QSplitter(Qt::Vertical);
-  request_views->addWidget(request_text);
-  request_views->addWidget(form_fields);
-  request_page = new QWidget;
-  auto* request_layout = new QVBoxLayout(request_page);
-  request_layout->addWidget(request_wrap);
-  request_layout->addWidget(request_views);
+  cookies_ =
+      Named(Table(CookieColumnTitles(), QStringLiteral("Cookies отправленные и установленные")),
+            QStringLiteral("cookies"));
+  // A session id is read whole.
+  cookies_->header()->setSectionResizeMode(kCookieValue, QHeaderView::ResizeToContents);
+  tabs_ = Named(new QTabWidget, QStringLiteral("tabs"));
+  ui::ReadOpenTabAsSelected(*tabs_->tabBar());
+  tabs_->addTab(RequestPage(), QStringLiteral("&Запрос"));
+  tabs_->addTab(AnswerHeadPage(), QStringLiteral("За&головки ответа"));
+  tabs_->addTab(BodyPage(), QStringLiteral("&Тело ответа"));
+  tabs_->addTab(cookies_, QStringLiteral("&Cookies"));
+  tabs_->addTab(SignaturePage(), QStringLiteral("&Подпись"));
 
-  answer_head_as_received = new QCheckBox(QStringLiteral("Как полу&чено"));
-  answer_headers = Table({QStringLiteral("Заголовок"), QStringLiteral("Значение")},
-                         QStringLiteral("Заголовки ответа"));
-  answer_head_text = BytesView(QStringLiteral("Заголовки ответа, как получены"));
-  answer_head_text->hide();
-  answer_head_page = new QWidget;
-  auto* head_layout = new QVBoxLayout(answer_head_page);
-  head_layout->addWidget(answer_head_as_received);
-  head_layout->addWidget(answer_headers);
-  head_layout->addWidget(answer_head_text);
-
-  // Wrapped at first, so that a body of one long line can be read.
-  body_text = new ByteView(QStringLiteral("Тело ответа"));
-  body_text->SetWrap(true);
-  body_as_received = new QCheckBox(QStringLiteral("Как полу&чено, без форматирования"));
-  body_wrap = WrapToggle(body_text);
-  body_page = new QWidget;
-  auto* body_layout = new QVBoxLayout(body_page);
-  auto* body_toggles = new QHBoxLayout;
-  body_toggles->addWidget(body_as_received);
-  body_toggles->addWidget(body_wrap);
-  body_toggles->addStretch();
-  body_layout->addLayout(body_toggles);
-  body_layout->addWidget(body_text);
-
-  cookies = Table(CookieColumnTitles(), QStringLiteral("Cookies отправленные и установленные"));
-  signature_text = BytesView(QStringLiteral("Подпись запроса"));
-
-  tabs = new QTabWidget;
-  tabs->addTab(request_page, QStringLiteral("&Запрос"));
-  tabs->addTab(answer_head_page, QStringLiteral("За&головки ответа"));
-  tabs->addTab(body_page, QStringLiteral("&Тело ответа"));
-  tabs->addTab(cookies, QStringLiteral("&Cookies"));
-  tabs->addTab(signature_text, QStringLiteral("&Подпись"));
-
-  find = new FindBar;
-
-  copy_url = new QPushButton(QStringLiteral("Копировать &URL"));
-  copy_body = new QPushButton(QStringLiteral("Копировать т&ело"));
-  copy_body->setToolTip(
-      QStringLiteral("Тело ответа как получено; байты, что не UTF-8, — как \\xNN"));
-  save_body = new QPushButton(QStringLiteral("Со&хранить тело…"));
-  save_body->setToolTip(QStringLiteral("Байты тела ответа в файл, как получены"));
-  copy_curl = new QPushButton(QStringLiteral("Копировать &как curl"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  for (QPushButton* button : {copy_url, copy_body, save_body, copy_curl}) {
-    buttons->addWidget(button);
-  }
+  find_ = Named(new FindBar, QStringLiteral("find_bar"));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(timing);
-  layout->addWidget(tabs);
-  layout->addWidget(find);
-  layout->addLayout(buttons);
+  layout->addWidget(timing_);
+  layout->addWidget(tabs_);
+  layout->addWidget(find_);
+  layout->addLayout(Buttons());
 
-  connect(tabs, &QTabWidget::currentChanged, this, [this] {
-    if (body_stale_ && tabs->currentWidget() == body_page) ShowBody();
+  Connect();
+  AddShortcuts();
+  Show(nullptr, nullptr);
+}
+
+QWidget* HopView::RequestPage() {
+  request_text_ =
+      Named(new ByteView(QStringLiteral("Запрос, как отправлен")), QStringLiteral("request_text"));
+  form_fields_ =
+      Named(Table({QStringLiteral("Поле формы"), QStringLiteral("Значение (раскодировано)")},
+                  QStringLiteral("Поля формы, как отправлены")),
+            QStringLiteral("form_fields"));
+  form_fields_->setRootIsDecorated(false);
+  auto* views =
+      Named(new ui::KeySplitter(Qt::Vertical, QStringLiteral("Граница запроса и полей формы")),
+            QStringLiteral("request_splitter"));
+  views->addWidget(request_text_);
+  views->addWidget(form_fields_);
+  setTabOrder(request_text_, views->handle(1));
+  request_page_ = Named(new QWidget, QStringLiteral("request_page"));
+  auto* layout = new QVBoxLayout(request_page_);
+  layout->addWidget(WrapToggle(request_text_, QStringLiteral("request_wrap")));
+  layout->addWidget(views);
+  return request_page_;
+}
+
+QWidget* HopView::AnswerHeadPage() {
+  answer_head_as_received_ = Named(new QCheckBox(QStringLiteral("Как полу&чено")),
+                                   QStringLiteral("answer_head_as_received"));
+  answer_headers_ = Named(Table({QStringLiteral("Заголовок"), QStringLiteral("Значение")},
+                                QStringLiteral("Заголовки ответа")),
+                          QStringLiteral("answer_headers"));
+  answer_head_text_ = Named(BytesView(QStringLiteral("Заголовки ответа, как получены")),
+                            QStringLiteral("answer_head_text"));
+  answer_head_text_->hide();
+  answer_head_page_ = Named(new QWidget, QStringLiteral("answer_head_page"));
+  auto* layout = new QVBoxLayout(answer_head_page_);
+  layout->addWidget(answer_head_as_received_);
+  layout->addWidget(answer_headers_);
+  layout->addWidget(answer_head_text_);
+  return answer_head_page_;
+}
+
+QWidget* HopView::BodyPage() {
+  body_text_ = Named(new ByteView(QStringLiteral("Тело ответа")), QStringLiteral("body_text"));
+  // Wrapped at first, so that a body of one long line can be read.
+  body_text_->SetWrap(true);
+  body_as_received_ = Named(new QCheckBox(QStringLiteral("Как полу&чено, без форматирования")),
+                            QStringLiteral("body_as_received"));
+  auto* toggles = new QHBoxLayout;
+  toggles->addWidget(body_as_received_);
+  toggles->addWidget(WrapToggle(body_text_, QStringLiteral("body_wrap")));
+  toggles->addStretch();
+  body_page_ = Named(new QWidget, QStringLiteral("body_page"));
+  auto* layout = new QVBoxLayout(body_page_);
+  layout->addLayout(toggles);
+  layout->addWidget(body_text_);
+  return body_page_;
+}
+
+QWidget* HopView::SignaturePage() {
+  signature_text_ =
+      Named(BytesView(QStringLiteral("Подпись запроса")), QStringLiteral("signature_text"));
+  signature_page_ = Named(new QWidget, QStringLiteral("signature_page"));
+  auto* layout = new QVBoxLayout(signature_page_);
+  layout->addWidget(WrapToggle(
+      signature_text_, false,
+      [view = signature_text_](bool on) {
+        view->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+      },
+      QStringLiteral("signature_wrap")));
+  layout->addWidget(signature_text_);
+  return signature_page_;
+}
+
+QLayout* HopView::Buttons() {
+  copy_url_ = Named(new QPushButton(QStringLiteral("Копировать &URL")), QStringLiteral("copy_url"));
+  copy_body_ =
+      Named(new QPushButton(QStringLiteral("Копировать т&ело")), QStringLiteral("copy_body"));
+  copy_body_->setToolTip(
+      QStringLiteral("Тело ответа как получено; байты, что не UTF-8, — как \\xNN"));
+  save_body_ =
+      Named(new QPushButton(QStringLiteral("Со&хранить тело…")), QStringLiteral("save_body"));
+  save_body_->setToolTip(QStringLiteral("Байты тела ответа в файл, как получены"));
+  copy_curl_ =
+      Named(new QPushButton(QStringLiteral("Копировать &как curl")), QStringLiteral("copy_curl"));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  for (QPushButton* button : {copy_url_, copy_body_, save_body_, copy_curl_}) {
+    buttons->addWidget(button);
+  }
+  return buttons;
+}
+
+void HopView::Connect() {
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+    if (body_stale_ && tabs_->currentWidget() == body_page_) ShowBody();
     SearchAgain();
   });
-  connect(answer_head_as_received, &QCheckBox::toggled, this, [this](bool as_received) {
-    answer_headers->setVisible(!as_received);
-    answer_head_text->setVisible(as_received);
+  connect(answer_head_as_received_, &QCheckBox::toggled, this, [this](bool as_received) {
+    answer_headers_->setVisible(!as_received);
+    answer_head_text_->setVisible(as_received);
     SearchAgain();
   });
-  connect(body_as_received, &QCheckBox::toggled, this, &HopView::ShowBody);
-  connect(copy_url, &QPushButton::clicked, this, &HopView::CopyUrl);
-  connect(copy_body, &QPushButton::clicked, this, &HopView::CopyBody);
-  connect(save_body, &QPushButton::clicked, this, &HopView::SaveBody);
-  connect(copy_curl, &QPushButton::clicked, this, &HopView::CopyCurl);
-  const auto key = [this](const QKeySequence& sequence, void (FindBar::*act)()) {
-    connect(new QShortcut(sequence, this), &QShortcut::activated, find, act);
+  connect(body_as_received_, &QCheckBox::toggled, this, &HopView::ShowBody);
+  connect(copy_url_, &QPushButton::clicked, this, &HopView::CopyUrl);
+  connect(copy_body_, &QPushButton::clicked, this, &HopView::CopyBody);
+  connect(save_body_, &QPushButton::clicked, this, &HopView::SaveBody);
+  connect(copy_curl_, &QPushButton::clicked, this, &HopView::CopyCurl);
+}
+
+void HopView::AddShortcuts() {
+  const auto key = [this](std::initializer_list<QKeySequence> keys, auto act) {
+    auto* shortcut = new QShortcut(this);
+    shortcut->setKeys(keys);
+    connect(shortcut, &QShortcut::activated, this, act);
   };
   // Named, not the platform's standard keys, whose first binding on some desktops is Ctrl+G.
-  key(Qt::CTRL | Qt::Key_F, &FindBar::Open);
-  key(Qt::Key_F3, &FindBar::Next);
-  key(Qt::SHIFT | Qt::Key_F3, &FindBar::Previous);
-  Show(nullptr, nullptr);
+  key({Qt::CTRL | Qt::Key_F}, [this] { find_->Open(); });
+  key({Qt::Key_F3}, [this] { find_->Next(); });
+  key({Qt::SHIFT | Qt::Key_F3}, [this] { find_->Previous(); });
+  // The tab widget's own Ctrl+PgDn and Ctrl+PgUp, from anywhere in the window.
+  key({Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, [this] { SwitchTab(1); });
+  key({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab,
+       Qt::CTRL | Qt::Key_PageUp},
+      [this] { SwitchTab(-1); });
+  key({Qt::CTRL | Qt::SHIFT | Qt::Key_C}, [this] { copy_curl_->click(); });
 }
 
 HopView::~HopView() {
   // The tabs emit while the base class deletes them, when nothing of this class is left.
-  tabs->disconnect(this);
+  tabs_->disconnect(this);
+}
+
+bool HopView::CloseFind() {
+  if (find_->isHidden()) return false;
+  find_->Close();
+  return true;
+}
+
+void HopView::SwitchTab(int step) {
+  const int count = tabs_->count();
+  tabs_->setCurrentIndex((tabs_->currentIndex() + step + count) % count);
 }
 
 void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
   hop_ = hop;
-  copy_url->setEnabled(hop);
-  copy_body->setEnabled(hop && hop->Final());
-  save_body->setEnabled(hop && hop->Final());
-  copy_curl->setEnabled(hop && !http::WhyNoCurlCommand(*hop));
-  form_fields->clear();
-  answer_headers->clear();
-  cookies->clear();
+  copy_url_->setEnabled(hop);
+  copy_body_->setEnabled(hop && hop->Final());
+  save_body_->setEnabled(hop && hop->Final());
+  copy_curl_->setEnabled(hop && !http::WhyNoCurlCommand(*hop));
+  form_fields_->clear();
+  answer_headers_->clear();
+  cookies_->clear();
   if (!hop) {
-    timing->clear();
-    request_text->SetText({});
-    form_fields->hide();
-    answer_head_text->clear();
-    body_text->SetText({});
-    signature_text->clear();
+    timing_->SetLine({});
+    request_text_->SetText({});
+    form_fields_->hide();
+    answer_head_text_->clear();
+    body_text_->SetText({});
+    signature_text_->clear();
     body_stale_ = false;
     SearchAgain();
     return;
   }
-  timing->setText(TimingText(*hop));
-  request_text->SetText(TextEscapingControls(hop->request));
-  for (const QStringList& row : FormRows(*hop)) AddRow(form_fields->invisibleRootItem(), row);
-  form_fields->setVisible(!hop->form_lines.empty());
+  timing_->SetLine(TimingText(*hop));
+  request_text_->SetText(TextEscapingControls(hop->request));
+  for (const QStringList& row : FormRows(*hop)) AddRow(form_fields_->invisibleRootItem(), row);
+  form_fields_->setVisible(!hop->form_lines.empty());
   ShowHeaders(*hop);
   ShowCookies(*hop);
   // Made once the event loop runs again, never while the hop-ended listener of a running call
   // holds it: by then the call is over and the answer box has its text.
   body_stale_ = true;
-  if (tabs->currentWidget() == body_page) {
+  if (tabs_->currentWidget() == body_page_) {
     QTimer::singleShot(0, this, [this] {
-      if (body_stale_ && tabs->currentWidget() == body_page) ShowBody();
+      if (body_stale_ && tabs_->currentWidget() == body_page_) ShowBody();
     });
   }
   if (!signature) {
-    signature_text->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
+    signature_text_->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
   } else {
-    signature_text->setPlainText(SignatureText(*signature));
+    signature_text_->setPlainText(SignatureText(*signature));
   }
   SearchAgain();
 }
 
-void HopView::ShowHeaders(const http::Hop& hop) {
-  QString head = AnswerHeadText(hop);
-  if (!hop.error.empty()) {
-    head += QStringLiteral("\nОшибка: ") + BytesAsText(hop.error);
+void HopView::SetSearchAcross(FindBar::Search search, FindBar::ShowMatch show) {
+  find_->SetSearchAcross(std::move(search), std::move(show));
+}
+
+void HopView::ShowMatch(const JournalMatch& match) {
+  switch (match.place) {
+    case HopPlace::kAddress:
+      tabs_->setCurrentWidget(request_page_);
+      break;
+    case HopPlace::kRequest:
+      tabs_->setCurrentWidget(request_page_);
+      ShowFound(request_text_, match.begin, match.end, nullptr);
+      break;
+    case HopPlace::kFormField:
+      tabs_->setCurrentWidget(request_page_);
+      ShowFound(form_fields_, match.end, 0,
+                form_fields_->topLevelItem(static_cast<int>(match.begin)));
+      break;
+    case HopPlace::kAnswerHead:
+      tabs_->setCurrentWidget(answer_head_page_);
+      answer_head_as_received_->setChecked(true);
+      ShowFound(answer_head_text_, match.begin, match.end, nullptr);
+      break;
+    case HopPlace::kBody:
+      tabs_->setCurrentWidget(body_page_);
+      body_as_received_->setChecked(false);
+      if (body_stale_) ShowBody();
+      ShowFound(body_text_, match.begin, match.end, nullptr);
+      break;
   }
-  answer_head_text->setPlainText(head);
+}
+
+void HopView::ShowHeaders(const http::Hop& hop) {
+  answer_head_text_->setPlainText(AnswerHeadShown(hop));
   for (const http::AnswerHead& block : hop.blocks) {
     QTreeWidgetItem* status =
-        AddRow(answer_headers->invisibleRootItem(), {BytesAsText(block.status_line), QString()});
+        AddRow(answer_headers_->invisibleRootItem(), {BytesAsText(block.status_line), QString()});
     status->setFirstColumnSpanned(true);
     for (const http::Header& header : block.headers) {
       AddRow(status, {BytesAsText(header.name), BytesAsText(header.value)});
     }
   }
   if (!hop.error.empty()) {
-    AddRow(answer_headers->invisibleRootItem(), {QStringLiteral("Ошибка"), BytesAsText(hop.error)});
+    AddRow(answer_headers_->invisibleRootItem(),
+           {QStringLiteral("Ошибка"), BytesAsText(hop.error)});
   }
-  answer_headers->expandAll();
+  answer_headers_->expandAll();
 }
 
 void HopView::ShowCookies(const http::Hop& hop) {
@@ -252,42 +362,37 @@ void HopView::ShowCookies(const http::Hop& hop) {
                 {QStringLiteral("Установлены ответом"), SetCookieRows(hop)}};
   for (const auto& group : groups) {
     QTreeWidgetItem* title =
-        AddRow(cookies->invisibleRootItem(),
+        AddRow(cookies_->invisibleRootItem(),
                {group.title + (group.rows.empty() ? QStringLiteral(": нет") : QString())});
     title->setFirstColumnSpanned(true);
     for (const QStringList& row : group.rows) AddRow(title, row);
   }
-  cookies->expandAll();
+  cookies_->expandAll();
 }
 
 void HopView::ShowBody() {
   body_stale_ = false;
   if (!hop_) return;
-  std::string body =
-      body_as_received->isChecked() ? TextEscapingControls(hop_->body) : BodyAsText(*hop_);
-  if (hop_->BodyCut()) {
-    body +=
-        "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
-  }
-  body_text->SetText(std::move(body));
+  body_text_->SetText(BodyShown(*hop_, body_as_received_->isChecked()));
   SearchAgain();
 }
 
 QWidget* HopView::Searched() const {
-  QWidget* page = tabs->currentWidget();
-  if (page == request_page) return request_text;
-  if (page == answer_head_page) {
-    return answer_head_as_received->isChecked() ? static_cast<QWidget*>(answer_head_text)
-                                                : answer_headers;
+  QWidget* page = tabs_->currentWidget();
+  if (page == request_page_) return request_text_;
+  if (page == answer_head_page_) {
+    return answer_head_as_received_->isChecked() ? static_cast<QWidget*>(answer_head_text_)
+                                                 : answer_headers_;
   }
-  if (page == body_page) return body_text;
+  if (page == body_page_) return body_text_;
+  if (page == signature_page_) return signature_text_;
   return page;
 }
 
 void HopView::SearchAgain() {
   // A stale body is searched once it is made; until then nothing is found.
-  const bool stale = body_stale_ && tabs->currentWidget() == body_page;
-  find->SetView(stale ? nullptr : Searched());
+  const bool stale = body_stale_ && tabs_->currentWidget() == body_page_;
+  find_->SetView(stale ? nullptr : Searched());
 }
 
 void HopView::CopyUrl() {

@@ -10,6 +10,7 @@
 #include "request/param_file.h"
 #include "request/send_request.h"
 #include "request/service_error.h"
+#include "ui/accessible_roles.h"
 #include "ui/accessible_text.h"
 #include "ui/app_title.h"
 #include "ui/captcha_dialog.h"
@@ -64,6 +65,7 @@ TForm1::TForm1(const vkprobe::settings::Settings& settings)
       settings_(settings) {
   using vkprobe::ui::StaticText;
   setWindowTitle(QStringLiteral("Form1"));
+  vkprobe::ui::ReadAsWindow(*this);
   // The program's one taskbar entry shows the application title, which taskbars read off the
   // window's icon name (and, on Wayland, the desktop entry); the title bar keeps the caption.
   setWindowIconText(vkprobe::ui::ApplicationTitle());

@@ -3,6 +3,8 @@
 #include <QAccessibleWidget>
 #include <QRegularExpression>
 
+#include "ui/accessible_roles.h"
+
 namespace vkprobe::ui {
 
 namespace {
@@ -30,10 +32,7 @@ QString AccessibleName(const QString& text) {
 void ReadByItsText(StaticText& label) {
   // The toolkit asks for a label's interface while the label is being made, when it is still a
   // plain QLabel, and keeps the plain one, which reads the text with its raw CR.
-  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&label)) {
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-  }
-  QAccessible::registerAccessibleInterface(new StaticTextAccessible(&label));
+  ReplaceAccessible(label, new StaticTextAccessible(&label));
 }
 
 }  // namespace vkprobe::ui

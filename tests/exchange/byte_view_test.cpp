@@ -119,8 +119,8 @@ TEST_F(ByteViewTest, FindCountsOverSixtyFourMebibytes) {
   view_->SetText(std::move(text));
   find_->SetView(view_);
   find_->Open();
-  find_->text->setText(u"КЛЮЧ"_s);
-  EXPECT_EQ(find_->count->text(), u"1 из %1"_s.arg(expected.size()));
+  find_->findChild<QLineEdit*>(u"find_text"_s)->setText(u"КЛЮЧ"_s);
+  EXPECT_EQ(find_->findChild<QLabel*>(u"find_count"_s)->text(), u"1 из %1"_s.arg(expected.size()));
   const std::vector<ByteView::Span> found = view_->Find(u"КЛЮЧ"_s);
   ASSERT_EQ(found.size(), expected.size());
   const TextRows& rows = view_->Rows();
@@ -129,7 +129,7 @@ TEST_F(ByteViewTest, FindCountsOverSixtyFourMebibytes) {
   }
   // Previous goes round to the last match, at the text's end, and shows it.
   find_->Previous();
-  EXPECT_EQ(find_->count->text(), u"%1 из %1"_s.arg(expected.size()));
+  EXPECT_EQ(find_->findChild<QLabel*>(u"find_count"_s)->text(), u"%1 из %1"_s.arg(expected.size()));
   EXPECT_EQ(view_->SelectedText(), u"ключ"_s);
   EXPECT_EQ(rows.UnitOf(view_->Anchor()), static_cast<std::size_t>(expected.back()));
   EXPECT_FALSE(Shown(static_cast<int>(expected.back())).isEmpty());

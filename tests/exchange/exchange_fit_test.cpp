@@ -8,9 +8,12 @@
 
 #include "exchange/call_list.h"
 #include "forms.h"
+#include "part.h"
 
 namespace vkprobe::ui::test {
 namespace {
+
+using namespace Qt::Literals::StringLiterals;
 
 // With a call in it whose texts are long: an API error's message in the list, and the hop's
 // timing line, which must not widen the window past the screen.
@@ -46,10 +49,10 @@ TEST(ExchangeFitTest, FirstSizeWithinTheScreen) {
     EXPECT_TRUE(window.rect().contains(at)) << control->accessibleName().toStdString();
   }
   // The list's last column too.
-  const QHeaderView& header = *window.hop_list->header();
+  const QHeaderView& header = *Part<exchange::CallList>(&window, u"call_list"_s)->header();
   EXPECT_LE(
       header.sectionViewportPosition(exchange::kBodySize) + header.sectionSize(exchange::kBodySize),
-      window.hop_list->viewport()->width());
+      Part<exchange::CallList>(&window, u"call_list"_s)->viewport()->width());
 }
 
 }  // namespace

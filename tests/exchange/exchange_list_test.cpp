@@ -24,6 +24,7 @@
 #include "http/curl_command.h"
 #include "http/har.h"
 #include "modal_script.h"
+#include "part.h"
 #include "request/session_mask.h"
 #include "scripted_peer.h"
 
@@ -83,8 +84,8 @@ TEST_F(ExchangeListTest, TheSelectionStaysWhereTheUserPutIt) {
   Hop(0, 200);
   ExchangeWindow window(journal_);
   window.Open();
-  CallList& list = *window.hop_list;
-  ASSERT_TRUE(window.follow_newest->isChecked());
+  CallList& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  ASSERT_TRUE(Part<QCheckBox>(&window, u"follow_newest"_s)->isChecked());
   EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
 
   // Following: each new call, and the hops of the newest, move the view along.
@@ -92,9 +93,10 @@ TEST_F(ExchangeListTest, TheSelectionStaysWhereTheUserPutIt) {
   EXPECT_EQ(list.currentItem(), list.topLevelItem(1));
   Hop(LastCall(), 200);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(1));
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
             u"GET / HTTP/1.1\nCookie: remixsid="_s + QString::fromStdString(kSession) + u"\n\n"_s);
-  EXPECT_EQ(window.details->answer_head_text->toPlainText(), u"HTTP/1.1 200 X\n\n"_s);
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"answer_head_text"_s)->toPlainText(),
+            u"HTTP/1.1 200 X\n\n"_s);
 
   // The user picks an older call, or a hop of the newest: new calls leave it there.
   for (QTreeWidgetItem* chosen : {list.topLevelItem(0), list.topLevelItem(1)->child(0)}) {
@@ -109,14 +111,14 @@ TEST_F(ExchangeListTest, TheSelectionStaysWhereTheUserPutIt) {
   EXPECT_EQ(list.NewestCall()->text(exchange::kStatus), u"404"_s);
 
   // Off, nothing moves; on again, to the newest.
-  window.follow_newest->setChecked(false);
+  Part<QCheckBox>(&window, u"follow_newest"_s)->setChecked(false);
   Hop(0, 200);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(list.topLevelItemCount() - 2));
-  window.follow_newest->setChecked(true);
+  Part<QCheckBox>(&window, u"follow_newest"_s)->setChecked(true);
   EXPECT_EQ(list.currentItem(), list.NewestCall());
 
   // With calls hidden by the filter, it follows the newest call shown.
-  window.filter->setCurrentIndex(CallList::kApiCalls);
+  Part<QComboBox>(&window, u"filter"_s)->setCurrentIndex(CallList::kApiCalls);
   Hop(0, 200, {"method=a"});
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(list.currentItem(), list.NewestCall());
@@ -125,14 +127,15 @@ TEST_F(ExchangeListTest, TheSelectionStaysWhereTheUserPutIt) {
     EXPECT_EQ(list.currentItem(), shown);
     Hop(0, 200, {"method=a"});
   }
-  window.filter->setCurrentIndex(CallList::kAll);
+  Part<QComboBox>(&window, u"filter"_s)->setCurrentIndex(CallList::kAll);
 
   // "Очистить" empties the journal, the list and the views; the next hop is listed alone.
-  QTest::mouseClick(window.clear, Qt::LeftButton);
+  QTest::mouseClick(Part<QPushButton>(&window, u"clear_journal"_s), Qt::LeftButton);
   EXPECT_TRUE(journal_.Hops().empty());
   EXPECT_EQ(list.topLevelItemCount(), 0);
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), u""_s);
-  EXPECT_FALSE(window.details->copy_curl->isEnabled());
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            u""_s);
+  EXPECT_FALSE(Part<QPushButton>(&window, u"copy_curl"_s)->isEnabled());
   Hop(0, 200);
   ASSERT_EQ(list.topLevelItemCount(), 1);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
@@ -145,7 +148,7 @@ TEST_F(ExchangeListTest, FilterHidesPageReadsOrRedirects) {
   Hop(0, 200, {"method=b"}, R"({"error":{"error_code":4,"error_msg":"Incorrect signature"}})");
   ExchangeWindow window(journal_);
   window.Open();
-  CallList& list = *window.hop_list;
+  CallList& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   ASSERT_EQ(list.topLevelItemCount(), 3);
   QTreeWidgetItem& page = *list.topLevelItem(0);
   QTreeWidgetItem& chain = *list.topLevelItem(1);
@@ -157,9 +160,9 @@ TEST_F(ExchangeListTest, FilterHidesPageReadsOrRedirects) {
                              chain.child(1)->isHidden(), failed.isHidden()};
   };
   EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, false, false}));
-  window.filter->setCurrentIndex(CallList::kApiCalls);
+  Part<QComboBox>(&window, u"filter"_s)->setCurrentIndex(CallList::kApiCalls);
   EXPECT_EQ(hidden(), (std::vector<bool>{true, false, false, false, false}));
-  window.filter->setCurrentIndex(CallList::kNoRedirects);
+  Part<QComboBox>(&window, u"filter"_s)->setCurrentIndex(CallList::kNoRedirects);
   EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true, false, false}));
   // Rows that come later follow the filter too. What counts is whether the client followed
   // the hop: a 201 with a Location it went on from is a redirect, a 304 ended the call.
@@ -176,7 +179,7 @@ TEST_F(ExchangeListTest, FilterHidesPageReadsOrRedirects) {
   EXPECT_FALSE(cached.isHidden());
   EXPECT_EQ(cached.foreground(exchange::kStatus).color(),
             StatusColour(exchange::Outcome::kError, list.palette()));
-  window.filter->setCurrentIndex(CallList::kAll);
+  Part<QComboBox>(&window, u"filter"_s)->setCurrentIndex(CallList::kAll);
   EXPECT_EQ(hidden(), (std::vector<bool>{false, false, false, false, false}));
 
   // Each status in the colour of its kind, on the window's palette.
@@ -229,18 +232,20 @@ TEST_F(ExchangeListTest, SavesTheJournalAsHarMaskedUnlessTheSessionIsKept) {
   Hop(0, 200, {}, "<html>");
   ExchangeWindow window(journal_);
   window.Open();
-  EXPECT_FALSE(window.har_with_session->isChecked());
+  EXPECT_FALSE(Part<QCheckBox>(&window, u"har_with_session"_s)->isChecked());
   for (const bool with_session : {false, true}) {
     SCOPED_TRACE(with_session);
     const std::filesystem::path path = directory_ / (with_session ? "open.har" : "masked.har");
-    window.har_with_session->setChecked(with_session);
+    Part<QCheckBox>(&window, u"har_with_session"_s)->setChecked(with_session);
     QString caption;
     ModalScript script;
     script.Then(ChooseFile(QString::fromStdString(path.string()), &caption));
-    script.Run([&] { QTest::mouseClick(window.save_har, Qt::LeftButton); });
+    script.Run(
+        [&] { QTest::mouseClick(Part<QPushButton>(&window, u"save_har"_s), Qt::LeftButton); });
     EXPECT_EQ(script.Unused(), 0u);
     EXPECT_EQ(caption, u"Сохранить как HAR"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Part<QPushButton>(&window, u"save_har"_s)->isEnabled(); }));
     const std::string har = Read(path);
     EXPECT_EQ(har,
               http::HarText(All(journal_),
@@ -265,15 +270,17 @@ TEST_F(ExchangeListTest, AFullJournalIsSavedWhileTheWindowAnswers) {
   QString caption;
   ModalScript script;
   script.Then(ChooseFile(QString::fromStdString(path.string()), &caption));
-  script.Run([&] { QTest::mouseClick(window.save_har, Qt::LeftButton); });
-  EXPECT_FALSE(window.save_har->isEnabled());
-  EXPECT_FALSE(window.clear->isEnabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.har_progress->isVisible(); }));
-  EXPECT_TRUE(window.har_progress->text().startsWith(u"Сохранение HAR: "_s));
-  EXPECT_TRUE(window.har_progress->text().endsWith(u" из 200"_s));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }, 60000));
-  EXPECT_FALSE(window.har_progress->isVisible());
-  EXPECT_TRUE(window.clear->isEnabled());
+  script.Run([&] { QTest::mouseClick(Part<QPushButton>(&window, u"save_har"_s), Qt::LeftButton); });
+  EXPECT_FALSE(Part<QPushButton>(&window, u"save_har"_s)->isEnabled());
+  EXPECT_FALSE(Part<QPushButton>(&window, u"clear_journal"_s)->isEnabled());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Part<QLabel>(&window, u"har_progress"_s)->isVisible(); }));
+  EXPECT_TRUE(Part<QLabel>(&window, u"har_progress"_s)->text().startsWith(u"Сохранение HAR: "_s));
+  EXPECT_TRUE(Part<QLabel>(&window, u"har_progress"_s)->text().endsWith(u" из 200"_s));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Part<QPushButton>(&window, u"save_har"_s)->isEnabled(); }, 60000));
+  EXPECT_FALSE(Part<QLabel>(&window, u"har_progress"_s)->isVisible());
+  EXPECT_TRUE(Part<QPushButton>(&window, u"clear_journal"_s)->isEnabled());
   EXPECT_EQ(Read(path), http::HarText(All(journal_), request::kSessionMask));
 }
 
@@ -332,46 +339,49 @@ TEST_F(ExchangeListTest, DrivenByKeyboardAlone) {
   key(Qt::Key_L, Qt::ControlModifier);
   ExchangeWindow& window = form.Exchange();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  CallList& list = *window.hop_list;
+  CallList& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   ASSERT_EQ(list.topLevelItemCount(), 2);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(1));
 
   // The filter by its label's mnemonic: API calls only hides the page read.
   alt(u'ф');
-  EXPECT_EQ(QApplication::focusWidget(), window.filter);
+  EXPECT_EQ(QApplication::focusWidget(), Part<QComboBox>(&window, u"filter"_s));
   key(Qt::Key_Down);
-  EXPECT_EQ(window.filter->currentIndex(), CallList::kApiCalls);
+  EXPECT_EQ(Part<QComboBox>(&window, u"filter"_s)->currentIndex(), CallList::kApiCalls);
   EXPECT_TRUE(list.topLevelItem(0)->isHidden());
   EXPECT_FALSE(list.topLevelItem(1)->isHidden());
 
   // To the list, and the tabs switch from there, forward and back round the end.
   alt(u'в');
   EXPECT_EQ(QApplication::focusWidget(), &list);
-  const int tab = window.details->tabs->currentIndex();
+  const int tab = Part<QTabWidget>(&window, u"tabs"_s)->currentIndex();
   key(Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(window.details->tabs->currentIndex(), (tab + 1) % window.details->tabs->count());
+  EXPECT_EQ(Part<QTabWidget>(&window, u"tabs"_s)->currentIndex(),
+            (tab + 1) % Part<QTabWidget>(&window, u"tabs"_s)->count());
   key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
   key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(window.details->tabs->currentIndex(),
-            (tab - 1 + window.details->tabs->count()) % window.details->tabs->count());
+  EXPECT_EQ(Part<QTabWidget>(&window, u"tabs"_s)->currentIndex(),
+            (tab - 1 + Part<QTabWidget>(&window, u"tabs"_s)->count()) %
+                Part<QTabWidget>(&window, u"tabs"_s)->count());
   EXPECT_EQ(QApplication::focusWidget(), &list);
 
   // Find in the request tab, by its mnemonic: Ctrl+F, the text, F3 round, Esc closes the bar
   // and gives the focus back to the view searched.
   alt(u'з');
-  EXPECT_EQ(window.details->tabs->currentWidget(), window.details->request_page);
+  EXPECT_EQ(Part<QTabWidget>(&window, u"tabs"_s)->currentWidget(),
+            Part<QWidget>(&window, u"request_page"_s));
   key(Qt::Key_F, Qt::ControlModifier);
-  exchange::FindBar& find = *window.details->find;
+  exchange::FindBar& find = *Part<exchange::FindBar>(&window, u"find_bar"_s);
   ASSERT_TRUE(find.isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), find.text);
-  QTest::keyClicks(find.text, u"api.PHP"_s);
-  EXPECT_EQ(find.count->text(), u"1 из 1"_s);
+  EXPECT_EQ(QApplication::focusWidget(), Part<QLineEdit>(&find, u"find_text"_s));
+  QTest::keyClicks(Part<QLineEdit>(&find, u"find_text"_s), u"api.PHP"_s);
+  EXPECT_EQ(Part<QLabel>(&find, u"find_count"_s)->text(), u"1 из 1"_s);
   key(Qt::Key_F3);
-  EXPECT_EQ(find.count->text(), u"1 из 1"_s);
+  EXPECT_EQ(Part<QLabel>(&find, u"find_count"_s)->text(), u"1 из 1"_s);
   key(Qt::Key_Escape);
   EXPECT_FALSE(find.isVisible());
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), window.details->request_text);
+  EXPECT_EQ(QApplication::focusWidget(), Part<exchange::ByteView>(&window, u"request_text"_s));
 
   // Copy as curl: the API call's command.
   QGuiApplication::clipboard()->clear();
@@ -390,7 +400,8 @@ TEST_F(ExchangeListTest, DrivenByKeyboardAlone) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path); }, 30000));
   });
   EXPECT_EQ(save.Unused(), 0u);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.save_har->isEnabled(); }));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Part<QPushButton>(&window, u"save_har"_s)->isEnabled(); }));
   EXPECT_EQ(Read(path), http::HarText(All(form.IdHTTP1.Journal()), request::kSessionMask));
 
   // Esc closes it; opened again, Ctrl+W does. The offscreen platform leaves activating the

@@ -4,19 +4,26 @@
 // secret shows nowhere. Also the rows of a journal that is full.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 #include "exchange/call_list.h"
 #include "forms.h"
+#include "login/Unit2.h"
 #include "md5_oracle.h"
 #include "modal_script.h"
+#include "part.h"
 #include "scripted_peer.h"
 
 namespace vkprobe::ui::test {
@@ -70,7 +77,7 @@ class ExchangeWindowTest : public ::testing::Test {
   }
 
   void Select(int row) {
-    QTreeWidget* list = form_.Exchange().hop_list;
+    QTreeWidget* list = Part<exchange::CallList>(&form_.Exchange(), u"call_list"_s);
     list->setCurrentItem(list->topLevelItem(row));
     QCoreApplication::processEvents();  // the body's text is made on the next turn
   }
@@ -94,7 +101,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   ASSERT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), u"Обмен с сервером"_s);
   EXPECT_EQ(window.font(), QApplication::font());
-  EXPECT_EQ(window.hop_list->topLevelItemCount(), 1);
+  EXPECT_EQ(Part<exchange::CallList>(&window, u"call_list"_s)->topLevelItemCount(), 1);
 
   form_.ListBox1->Add("uids=1");
   form_.ListBox1->Add("method=getProfiles");
@@ -110,7 +117,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
 
   // One row per call with its hop below it, the newest selected and its bytes shown; an API
   // call's row names its method, and head and body are counted apart.
-  QTreeWidget& list = *window.hop_list;
+  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   ASSERT_EQ(list.topLevelItemCount(), 3);
   const struct {
     QString method, hop_method, url;
@@ -138,24 +145,27 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
     EXPECT_EQ(hop.text(exchange::kMethod), rows[i].hop_method);
   }
   EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(2)));
-  EXPECT_EQ(window.details->answer_head_text->toPlainText(),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(2)));
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"answer_head_text"_s)->toPlainText(),
             Shown(plain.substr(0, plain.find("\r\n\r\n") + 4)));
-  window.details->tabs->setCurrentWidget(window.details->body_page);
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()), u"not json \\xFF"_s);
+  Part<QTabWidget>(&window, u"tabs"_s)->setCurrentWidget(Part<QWidget>(&window, u"body_page"_s));
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
+            u"not json \\xFF"_s);
 
   // The first post: its JSON re-indented with its escapes as written, its signature laid
   // open.
   Select(1);
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(1)));
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(1)));
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
             u"{\n  \"response\": [\n    {\n      \"uid\": 1,\n"
             u"      \"first_name\": \"\\u041f\\u0430\\u0432\\u0435\\u043b\"\n    }\n  ]\n}\n"_s);
   const std::string sig =
       Md5Hex(std::string("1234567") + "api_id=270415method=getProfilessid=uids=1" + kSecret);
   ASSERT_TRUE(peer_.Request(1).ends_with("&sig=" + sig));
   EXPECT_EQ(
-      window.details->signature_text->toPlainText(),
+      Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(),
       u"sig = MD5 от частей подряд; « | » во входе MD5 ниже только отделяет части для чтения и "
       u"в MD5 не входит:\n\n"
       u"user_id:\t1234567\n"
@@ -167,19 +177,21 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
       u"Вход MD5:\t1234567 | api_id=270415 | method=getProfiles | sid= | uids=1 | ••••••••••\n"
       u"sig:\t"_s +
           QString::fromStdString(sig) + u"\n"_s);
-  window.details->body_as_received->setChecked(true);
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
+  Part<QCheckBox>(&window, u"body_as_received"_s)->setChecked(true);
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
             uR"({"response":[{"uid":1,"first_name":"\u041f\u0430\u0432\u0435\u043b"}]})"_s);
-  window.details->body_as_received->setChecked(false);
+  Part<QCheckBox>(&window, u"body_as_received"_s)->setChecked(false);
 
   // The page request has no signature.
   Select(0);
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(0)));
-  EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(0)));
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(),
+            u"Не запрос к API: подписи нет."_s);
 
   // Copy as curl: with the stored session cookie, and the real curl sends the same bytes.
   Select(1);
-  QTest::mouseClick(window.details->copy_curl, Qt::LeftButton);
+  QTest::mouseClick(Part<QPushButton>(&window, u"copy_curl"_s), Qt::LeftButton);
   const QString command = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(command.contains(QString::fromStdString("remixsid=" + kSession)));
   peer_.Script(vkprobe::test::Reply(OkAnswer("ok")).Close());
@@ -221,7 +233,7 @@ TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
   peer_.Script(OkAnswer("<script>var vk = {id: 5, lang: 0};</script>"));
   form_.ReadUserId();
   exchange::ExchangeWindow& window = form_.Exchange();
-  QTreeWidget& list = *window.hop_list;
+  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   ASSERT_EQ(list.topLevelItemCount(), 2);
   QTreeWidgetItem& post = *list.topLevelItem(0);
   ASSERT_EQ(post.childCount(), 2);
@@ -231,16 +243,19 @@ TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
   EXPECT_EQ(post.child(0)->text(exchange::kStatus), u"302"_s);
   EXPECT_EQ(post.child(1)->text(exchange::kMethod), u"GET"_s);
   list.setCurrentItem(post.child(0));
-  const QString signature = window.details->signature_text->toPlainText();
+  const QString signature = Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText();
   EXPECT_TRUE(signature.startsWith(u"sig = MD5"_s)) << signature.toStdString();
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(0)));
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(0)));
   list.setCurrentItem(post.child(1));
-  EXPECT_EQ(window.details->signature_text->toPlainText(), signature);
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(), signature);
   // The call's row shows its last hop.
   list.setCurrentItem(&post);
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), Shown(peer_.Request(1)));
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            Shown(peer_.Request(1)));
   Select(1);
-  EXPECT_EQ(window.details->signature_text->toPlainText(), u"Не запрос к API: подписи нет."_s);
+  EXPECT_EQ(Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(),
+            u"Не запрос к API: подписи нет."_s);
 }
 
 // A full journal drops its oldest hop as a new one ends; the rows stay those of the hops. A
@@ -261,15 +276,16 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   hop(200);
   hop(201);
 
-  QTreeWidget& list = *window.hop_list;
+  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   ASSERT_EQ(list.topLevelItemCount(), 200);
   EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/2"_s);
   EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
             u"GET /201 HTTP/1.1\n\n"_s);
   list.setCurrentItem(list.topLevelItem(0));
-  EXPECT_EQ(QString::fromStdString(window.details->request_text->Text()), u"GET /2 HTTP/1.1\n\n"_s);
-  EXPECT_TRUE(window.details->copy_curl->isEnabled());
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
+            u"GET /2 HTTP/1.1\n\n"_s);
+  EXPECT_TRUE(Part<QPushButton>(&window, u"copy_curl"_s)->isEnabled());
 
   http::Hop unsent = journal.Begin(journal.BeginCall(), "GET", "https://h/");
   unsent.error = "IOHandler value is not valid";
@@ -279,7 +295,7 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   QTreeWidgetItem* newest = list.topLevelItem(199);
   EXPECT_EQ(newest->text(exchange::kStatus), u"ошибка"_s);
   list.setCurrentItem(newest);
-  EXPECT_FALSE(window.details->copy_curl->isEnabled());
+  EXPECT_FALSE(Part<QPushButton>(&window, u"copy_curl"_s)->isEnabled());
 }
 
 // The hop-ended listener leaves the open body tab as it is; the body's text is made once the
@@ -288,14 +304,216 @@ TEST(ExchangeWindow, BodyIsMadeAfterTheListener) {
   http::Journal journal;
   exchange::ExchangeWindow window(journal);
   window.Open();
-  window.details->tabs->setCurrentWidget(window.details->body_page);
+  Part<QTabWidget>(&window, u"tabs"_s)->setCurrentWidget(Part<QWidget>(&window, u"body_page"_s));
   http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://h/api.php");
   hop.body = R"({"b":1.10,"a":[]})";
   journal.End(std::move(hop));
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()), u""_s);
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
+            u""_s);
   QCoreApplication::processEvents();
-  EXPECT_EQ(QString::fromStdString(window.details->body_text->Text()),
+  EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"body_text"_s)->Text()),
             u"{\n  \"b\": 1.10,\n  \"a\": []\n}\n"_s);
+}
+
+// Search across every call, by keyboard from the list: the count over all of them, and each
+// match shown in its hop and its tab, in journal order, round both ways.
+TEST(ExchangeWindow, SearchesAcrossEveryCall) {
+  http::Journal journal;
+  const auto add = [&](std::string url, auto fill) {
+    http::Hop hop = journal.Begin(journal.BeginCall(), "GET", std::move(url));
+    hop.request = "GET / HTTP/1.1\r\n\r\n";
+    hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Content-Type", "text/plain"}}}};
+    fill(hop);
+    hop.body_size = hop.body.size();
+    journal.End(std::move(hop));
+  };
+  add("http://h/page", [](http::Hop& hop) { hop.body = "ключ один"; });
+  add("http://h/api.php", [](http::Hop& hop) {
+    hop.request = "POST /api.php HTTP/1.1\r\n\r\nname=%D0%BA%D0%BB%D1%8E%D1%87";
+    hop.form_lines = {"name=%D0%BA%D0%BB%D1%8E%D1%87"};
+  });
+  add("http://h/third", [](http::Hop& hop) {
+    hop.blocks[0].headers.push_back({"X-Note", "Ключ"});
+  });
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  auto& tabs = *Part<QTabWidget>(&window, u"tabs"_s);
+  auto& count = *Part<QLabel>(&window, u"find_count"_s);
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+  QCheckBox& across = *Part<QCheckBox>(&window, u"find_across"_s);
+  ASSERT_TRUE(across.isVisible());
+  across.setChecked(true);
+  Type(Part<QLineEdit>(&window, u"find_text"_s), u"КЛЮЧ"_s);
+
+  const auto shown_url = [&] { return list.HopOf(list.currentItem())->url; };
+  const auto body = [&] { return Part<exchange::ByteView>(&window, u"body_text"_s); };
+  const auto head = [&] { return Part<QPlainTextEdit>(&window, u"answer_head_text"_s); };
+  const auto form = [&] { return Part<QTreeWidget>(&window, u"form_fields"_s); };
+  const struct {
+    QString count;
+    std::string url;
+    const char* page;
+    std::function<bool()> selected;
+  } steps[] = {
+      {u"1 из 3"_s, "http://h/page", "body_page",
+       [&] { return body()->SelectedText() == u"ключ"_s; }},
+      {u"2 из 3"_s, "http://h/api.php", "request_page",
+       [&] {
+         return form()->currentItem() == form()->topLevelItem(0) && form()->currentColumn() == 1;
+       }},
+      {u"3 из 3"_s, "http://h/third", "answer_head_page",
+       [&] { return head()->isVisible() && head()->textCursor().selectedText() == u"Ключ"_s; }},
+      {u"1 из 3"_s, "http://h/page", "body_page",
+       [&] { return body()->SelectedText() == u"ключ"_s; }},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    EXPECT_EQ(count.text(), steps[i].count);
+    EXPECT_EQ(shown_url(), steps[i].url);
+    EXPECT_EQ(tabs.currentWidget()->objectName().toStdString(), steps[i].page);
+    EXPECT_TRUE(steps[i].selected());
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(count.text(), u"3 из 3"_s);
+  EXPECT_EQ(shown_url(), "http://h/third");
+  // Back to the open tab alone: the head as received holds one.
+  across.setChecked(false);
+  EXPECT_EQ(count.text(), u"1 из 1"_s);
+  EXPECT_EQ(shown_url(), "http://h/third");
+}
+
+// Esc closes what is open, innermost first: the filter's list, then the find bar wherever the
+// focus is, then the window. Closed with the bar open, the window opens again without it.
+TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
+  http::Journal journal;
+  http::Hop hop = journal.Begin(journal.BeginCall(), "GET", "http://h/");
+  hop.request = "GET / HTTP/1.1\r\n\r\n";
+  journal.End(std::move(hop));
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& filter = *Part<QComboBox>(&window, u"filter"_s);
+  auto& find = *Part<exchange::FindBar>(&window, u"find_bar"_s);
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  const auto escape = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+
+  filter.setFocus();
+  filter.showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  EXPECT_TRUE(window.isVisible());
+
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(find.isVisible());
+  Type(Part<QLineEdit>(&window, u"find_text"_s), u"нет такого"_s);
+  EXPECT_EQ(Part<QLabel>(&window, u"find_count"_s)->text(), u"Не найдено"_s);
+  list.setFocus();
+  escape();
+  EXPECT_FALSE(find.isVisible());
+  EXPECT_TRUE(window.isVisible());
+  escape();
+  EXPECT_FALSE(window.isVisible());
+
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(find.isVisible());
+  QTest::keyClick(&list, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_FALSE(window.isVisible());
+  window.Open();
+  EXPECT_FALSE(find.isVisible());
+}
+
+// Ctrl+PgDn and Ctrl+PgUp switch the tabs from the list too, round the end.
+TEST(ExchangeWindow, TabsSwitchFromTheList) {
+  http::Journal journal;
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  auto& tabs = *Part<QTabWidget>(&window, u"tabs"_s);
+  list.setFocus();
+  const int last = tabs.count() - 1;
+  const struct {
+    Qt::Key key;
+    int tab;
+  } steps[] = {
+      {Qt::Key_PageDown, 1}, {Qt::Key_PageUp, 0}, {Qt::Key_PageUp, last}, {Qt::Key_PageDown, 0}};
+  for (const auto& step : steps) {
+    QTest::keyClick(&list, step.key, Qt::ControlModifier);
+    EXPECT_EQ(tabs.currentIndex(), step.tab);
+    EXPECT_TRUE(list.hasFocus());
+  }
+}
+
+// The border between the list and the details: Tab from the list stops at it, named for screen
+// readers and shown in the highlight colour, and the arrow keys move it by a line.
+TEST(ExchangeWindow, TheSplitterMovesFromTheKeyboard) {
+  http::Journal journal;
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& splitter = *Part<QSplitter>(&window, u"list_splitter"_s);
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_Tab);
+  QSplitterHandle* handle = splitter.handle(1);
+  ASSERT_EQ(QApplication::focusWidget(), handle);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(handle)->text(QAccessible::Name),
+            u"Граница списка вызовов и подробностей"_s);
+  const QImage shown = handle->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2),
+            handle->palette().color(QPalette::Highlight));
+  const int line = handle->fontMetrics().height();
+  const int top = splitter.sizes()[0];
+  QTest::keyClick(handle, Qt::Key_Down);
+  EXPECT_EQ(splitter.sizes()[0], top + line);
+  QTest::keyClick(handle, Qt::Key_Up);
+  QTest::keyClick(handle, Qt::Key_Up);
+  EXPECT_EQ(splitter.sizes()[0], top - line);
+  // On to the details.
+  QTest::keyClick(handle, Qt::Key_Tab);
+  EXPECT_TRUE(
+      Part<exchange::HopView>(&window, u"hop_view"_s)->isAncestorOf(QApplication::focusWidget()));
+}
+
+// What a screen reader is told: the three windows are windows, the filter is named by what it
+// filters and its value is the choice, and the open tab is the selected one.
+TEST(ExchangeWindow, ScreenReadersHearRolesNamesAndStates) {
+  Forms forms(OfflineSettings());
+  exchange::ExchangeWindow& window = forms.Main().Exchange();
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (QWidget* shown : std::initializer_list<QWidget*>{&forms.Main(), Form2, &window}) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(shown)->role(), QAccessible::Window)
+        << shown->windowTitle().toStdString();
+  }
+  auto& filter = *Part<QComboBox>(&window, u"filter"_s);
+  filter.setCurrentIndex(1);
+  QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(&filter);
+  EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+  EXPECT_EQ(combo->text(QAccessible::Name), u"Фильтр списка вызовов"_s);
+  EXPECT_EQ(combo->text(QAccessible::Value), u"Только вызовы API"_s);
+  auto& tabs = *Part<QTabWidget>(&window, u"tabs"_s);
+  for (const int open : {0, 2}) {
+    tabs.setCurrentIndex(open);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs.tabBar());
+    std::vector<bool> selected;
+    for (int i = 0; i < bar->childCount(); ++i) {
+      if (bar->child(i)->role() == QAccessible::PageTab) {
+        selected.push_back(bar->child(i)->state().selected);
+      }
+    }
+    std::vector<bool> expected(static_cast<std::size_t>(tabs.count()), false);
+    expected[static_cast<std::size_t>(open)] = true;
+    EXPECT_EQ(selected, expected) << open;
+  }
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "error.h"
@@ -21,6 +23,7 @@
 #include "exchange/exchange_window.h"
 #include "exchange/hop_view.h"
 #include "modal_script.h"
+#include "part.h"
 
 namespace vkprobe::ui::test {
 namespace {
@@ -87,7 +90,7 @@ class HopViewTest : public ::testing::Test {
 
 TEST_F(HopViewTest, TablesOfFieldsHeadersAndCookies) {
   // The form as sent, decoded, in order; a line without "=" is all name.
-  QTreeWidget& form = *view_->form_fields;
+  QTreeWidget& form = *Part<QTreeWidget>(view_, u"form_fields"_s);
   EXPECT_FALSE(form.isHidden());
   ASSERT_EQ(form.topLevelItemCount(), 4);
   const QStringList fields[] = {{u"method"_s, u"getProfiles"_s},
@@ -97,7 +100,7 @@ TEST_F(HopViewTest, TablesOfFieldsHeadersAndCookies) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Texts(*form.topLevelItem(i)), fields[i]) << i;
 
   // Every block, the interim one too, with its headers below it.
-  QTreeWidget& head = *view_->answer_headers;
+  QTreeWidget& head = *Part<QTreeWidget>(view_, u"answer_headers"_s);
   ASSERT_EQ(head.topLevelItemCount(), 2);
   EXPECT_EQ(head.topLevelItem(0)->text(0), u"HTTP/1.1 100 Continue"_s);
   ASSERT_EQ(head.topLevelItem(0)->childCount(), 1);
@@ -108,14 +111,15 @@ TEST_F(HopViewTest, TablesOfFieldsHeadersAndCookies) {
   EXPECT_EQ(Texts(*final_block.child(0)), (QStringList{u"Content-Type"_s, u"application/json"_s}));
   EXPECT_EQ(final_block.child(2)->text(0), u"set-cookie"_s);
   // The raw head is the other way to read it.
-  EXPECT_TRUE(view_->answer_head_text->isHidden());
-  view_->answer_head_as_received->setChecked(true);
-  EXPECT_TRUE(view_->answer_headers->isHidden());
-  EXPECT_TRUE(view_->answer_head_text->toPlainText().startsWith(
-      u"HTTP/1.1 100 Continue\nSet-Cookie2: early=0\n\n"_s));
+  EXPECT_TRUE(Part<QPlainTextEdit>(view_, u"answer_head_text"_s)->isHidden());
+  Part<QCheckBox>(view_, u"answer_head_as_received"_s)->setChecked(true);
+  EXPECT_TRUE(Part<QTreeWidget>(view_, u"answer_headers"_s)->isHidden());
+  EXPECT_TRUE(Part<QPlainTextEdit>(view_, u"answer_head_text"_s)
+                  ->toPlainText()
+                  .startsWith(u"HTTP/1.1 100 Continue\nSet-Cookie2: early=0\n\n"_s));
 
   // Sent, then set with their attributes.
-  QTreeWidget& cookies = *view_->cookies;
+  QTreeWidget& cookies = *Part<QTreeWidget>(view_, u"cookies"_s);
   ASSERT_EQ(cookies.topLevelItemCount(), 2);
   QTreeWidgetItem& sent = *cookies.topLevelItem(0);
   QTreeWidgetItem& set = *cookies.topLevelItem(1);
@@ -135,15 +139,15 @@ TEST_F(HopViewTest, TablesOfFieldsHeadersAndCookies) {
   http::Hop get;
   get.request = "GET / HTTP/1.1\r\n\r\n";
   view_->Show(&get, nullptr);
-  EXPECT_TRUE(view_->form_fields->isHidden());
-  EXPECT_EQ(view_->form_fields->topLevelItemCount(), 0);
+  EXPECT_TRUE(Part<QTreeWidget>(view_, u"form_fields"_s)->isHidden());
+  EXPECT_EQ(Part<QTreeWidget>(view_, u"form_fields"_s)->topLevelItemCount(), 0);
   EXPECT_EQ(cookies.topLevelItem(0)->text(0), u"Отправлены с запросом: нет"_s);
   EXPECT_EQ(cookies.topLevelItem(1)->text(0), u"Установлены ответом: нет"_s);
   EXPECT_EQ(cookies.topLevelItem(1)->childCount(), 0);
 }
 
 TEST_F(HopViewTest, TimingLine) {
-  EXPECT_EQ(view_->timing->text(),
+  EXPECT_EQ(Part<QLabel>(view_, u"timing"_s)->text(),
             u"Соединение: 1,5 мс · отправка: 0,5 мс · ожидание первого байта: 10,0 мс · "
             u"загрузка: 0,5 мс · всего: 13,0 мс"_s);
   const struct {
@@ -181,26 +185,79 @@ TEST_F(HopViewTest, TimingLine) {
     hop.last_byte = c.last_byte;
     hop.duration = microseconds(1000);
     view_->Show(&hop, nullptr);
-    EXPECT_EQ(view_->timing->text(), c.line) << c.what;
+    EXPECT_EQ(Part<QLabel>(view_, u"timing"_s)->text(), c.line) << c.what;
   }
 }
 
+// The timing line stays one line from hop to hop, whatever its length, so the tabs below it
+// never move; where the window is too narrow it is cut with "…" and read whole in its tip and
+// by screen readers. The cookie value column shows a session id whole.
+TEST_F(HopViewTest, TimingStaysOneLineAndCookieValuesShowWhole) {
+  auto& timing = *Part<QLabel>(view_, u"timing"_s);
+  auto& tabs = *Part<QTabWidget>(view_, u"tabs"_s);
+  http::Hop kept = PostHop();
+  kept.connected.reset();  // "прежнее соединение", the longest line
+  kept.duration = microseconds(123456789);
+  const QString long_line = exchange::TimingText(kept);
+  for (const int width : {900, 260}) {
+    SCOPED_TRACE(width);
+    window_.resize(width, 600);
+    view_->Show(&hop_, nullptr);
+    QCoreApplication::processEvents();
+    const int tabs_at = tabs.y();
+    const int height = timing.height();
+    const int least_width = view_->minimumSizeHint().width();
+    view_->Show(&kept, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs.y(), tabs_at);
+    EXPECT_EQ(timing.height(), height);
+    EXPECT_LE(height, timing.fontMetrics().lineSpacing() * 3 / 2);
+    // The line asks for no room.
+    EXPECT_EQ(view_->minimumSizeHint().width(), least_width);
+    EXPECT_EQ(timing.toolTip(), long_line);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&timing)->text(QAccessible::Name), long_line);
+    EXPECT_EQ(timing.text() == long_line, width == 900) << timing.text().toStdString();
+    EXPECT_EQ(timing.text().endsWith(u'…'), width < 900);
+  }
+
+  const std::string sid(64, 'f');
+  http::Hop login = PostHop();
+  login.blocks.back().headers = {{"Set-Cookie", "remixsid=" + sid + "; path=/"}};
+  window_.resize(900, 600);
+  view_->Show(&login, nullptr);
+  auto& cookies = *Part<QTreeWidget>(view_, u"cookies"_s);
+  tabs.setCurrentWidget(&cookies);
+  QCoreApplication::processEvents();
+  EXPECT_GE(cookies.header()->sectionSize(exchange::kCookieValue),
+            cookies.fontMetrics().horizontalAdvance(QString::fromStdString(sid)));
+}
+
 TEST_F(HopViewTest, ViewsOfBytesAreFixedWidthAndWrapOnRequest) {
-  for (QWidget* text : std::initializer_list<QWidget*>{
-           view_->request_text, view_->body_text, view_->answer_head_text, view_->signature_text}) {
+  for (QWidget* text :
+       std::initializer_list<QWidget*>{Part<exchange::ByteView>(view_, u"request_text"_s),
+                                       Part<exchange::ByteView>(view_, u"body_text"_s),
+                                       Part<QPlainTextEdit>(view_, u"answer_head_text"_s),
+                                       Part<QPlainTextEdit>(view_, u"signature_text"_s)}) {
     EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << text->accessibleName().toStdString();
   }
+  auto* signature = Part<QPlainTextEdit>(view_, u"signature_text"_s);
+  const auto wraps = [](exchange::ByteView* view) { return [view] { return view->Wraps(); }; };
   const struct {
     QCheckBox* toggle;
-    exchange::ByteView* text;
+    std::function<bool()> wraps;
     bool wrapped;
-  } toggles[] = {{view_->request_wrap, view_->request_text, false},
-                 {view_->body_wrap, view_->body_text, true}};
+  } toggles[] = {{Part<QCheckBox>(view_, u"request_wrap"_s),
+                  wraps(Part<exchange::ByteView>(view_, u"request_text"_s)), false},
+                 {Part<QCheckBox>(view_, u"body_wrap"_s),
+                  wraps(Part<exchange::ByteView>(view_, u"body_text"_s)), true},
+                 {Part<QCheckBox>(view_, u"signature_wrap"_s),
+                  [&] { return signature->lineWrapMode() == QPlainTextEdit::WidgetWidth; }, false}};
   for (const auto& t : toggles) {
+    SCOPED_TRACE(t.toggle->objectName().toStdString());
     EXPECT_EQ(t.toggle->isChecked(), t.wrapped);
-    EXPECT_EQ(t.text->Wraps(), t.wrapped);
+    EXPECT_EQ(t.wraps(), t.wrapped);
     t.toggle->toggle();
-    EXPECT_EQ(t.text->Wraps(), !t.wrapped);
+    EXPECT_EQ(t.wraps(), !t.wrapped);
   }
 }
 
@@ -209,20 +266,22 @@ TEST_F(HopViewTest, FocusIsVisibleInEveryView) {
   const struct {
     QWidget* page;
     QAbstractScrollArea* view;
-  } views[] = {{view_->request_page, view_->request_text},
-               {view_->request_page, view_->form_fields},
-               {view_->answer_head_page, view_->answer_headers},
-               {view_->body_page, view_->body_text},
-               {view_->cookies, view_->cookies},
-               {view_->signature_text, view_->signature_text}};
+  } views[] = {
+      {Part<QWidget>(view_, u"request_page"_s), Part<exchange::ByteView>(view_, u"request_text"_s)},
+      {Part<QWidget>(view_, u"request_page"_s), Part<QTreeWidget>(view_, u"form_fields"_s)},
+      {Part<QWidget>(view_, u"answer_head_page"_s), Part<QTreeWidget>(view_, u"answer_headers"_s)},
+      {Part<QWidget>(view_, u"body_page"_s), Part<exchange::ByteView>(view_, u"body_text"_s)},
+      {Part<QTreeWidget>(view_, u"cookies"_s), Part<QTreeWidget>(view_, u"cookies"_s)},
+      {Part<QWidget>(view_, u"signature_page"_s),
+       Part<QPlainTextEdit>(view_, u"signature_text"_s)}};
   const auto top_edge = [](QWidget* view) {
     return view->grab().toImage().pixel(view->width() / 2, 0);
   };
   for (const auto& v : views) {
     SCOPED_TRACE(v.view->accessibleName().toStdString());
-    view_->tabs->setCurrentWidget(v.page);
+    Part<QTabWidget>(view_, u"tabs"_s)->setCurrentWidget(v.page);
     const QRgb highlight = v.view->palette().color(QPalette::Highlight).rgb();
-    view_->tabs->setFocus();
+    Part<QTabWidget>(view_, u"tabs"_s)->setFocus();
     EXPECT_NE(top_edge(v.view), highlight);
     v.view->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return v.view->hasFocus(); }));
@@ -232,13 +291,15 @@ TEST_F(HopViewTest, FocusIsVisibleInEveryView) {
 
 // Every tab and button of the pane has its own mnemonic; every view a name for screen readers.
 TEST_F(HopViewTest, MnemonicsAndAccessibleNames) {
-  view_->find->Open();
+  Part<exchange::FindBar>(view_, u"find_bar"_s)->Open();
   QStringList texts;
-  for (int i = 0; i < view_->tabs->count(); ++i) texts << view_->tabs->tabText(i);
+  for (int i = 0; i < Part<QTabWidget>(view_, u"tabs"_s)->count(); ++i)
+    texts << Part<QTabWidget>(view_, u"tabs"_s)->tabText(i);
   for (QAbstractButton* button : view_->findChildren<QAbstractButton*>()) {
     if (button->isVisibleTo(&window_) && !button->inherits("QCheckBox")) texts << button->text();
   }
-  texts << view_->body_as_received->text() << view_->body_wrap->text();
+  texts << Part<QCheckBox>(view_, u"body_as_received"_s)->text()
+        << Part<QCheckBox>(view_, u"body_wrap"_s)->text();
   QStringList keys;
   for (const QString& text : texts) {
     const QKeySequence key = QKeySequence::mnemonic(text);
@@ -247,18 +308,24 @@ TEST_F(HopViewTest, MnemonicsAndAccessibleNames) {
     keys << key.toString();
   }
   for (QWidget* widget : std::initializer_list<QWidget*>{
-           view_->request_text, view_->form_fields, view_->answer_headers, view_->answer_head_text,
-           view_->body_text, view_->cookies, view_->signature_text, view_->find->text,
-           view_->copy_url, view_->copy_curl}) {
+           Part<exchange::ByteView>(view_, u"request_text"_s),
+           Part<QTreeWidget>(view_, u"form_fields"_s),
+           Part<QTreeWidget>(view_, u"answer_headers"_s),
+           Part<QPlainTextEdit>(view_, u"answer_head_text"_s),
+           Part<exchange::ByteView>(view_, u"body_text"_s), Part<QTreeWidget>(view_, u"cookies"_s),
+           Part<QPlainTextEdit>(view_, u"signature_text"_s), Part<QLineEdit>(view_, u"find_text"_s),
+           Part<QPushButton>(view_, u"copy_url"_s), Part<QPushButton>(view_, u"copy_curl"_s)}) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     ASSERT_NE(accessible, nullptr);
     EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
         << widget->metaObject()->className();
     EXPECT_FALSE(accessible->text(QAccessible::Name).contains(u'&'));
   }
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(view_->copy_curl)->text(QAccessible::Name),
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(Part<QPushButton>(view_, u"copy_curl"_s))
+                ->text(QAccessible::Name),
             u"Копировать как curl"_s);
-  QAccessibleInterface* tab_bar = QAccessible::queryAccessibleInterface(view_->tabs->tabBar());
+  QAccessibleInterface* tab_bar =
+      QAccessible::queryAccessibleInterface(Part<QTabWidget>(view_, u"tabs"_s)->tabBar());
   QStringList tab_names;
   for (int i = 0; i < tab_bar->childCount(); ++i) {
     if (tab_bar->child(i)->role() == QAccessible::PageTab) {
@@ -275,18 +342,19 @@ TEST_F(HopViewTest, FindCountsAndGoesRound) {
   int window_escapes = 0;
   QObject::connect(new QShortcut(Qt::Key_Escape, &window_), &QShortcut::activated,
                    [&] { ++window_escapes; });
-  view_->tabs->setCurrentWidget(view_->cookies);
-  QTest::keyClick(view_->tabs, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(view_->find->isVisible());
-  EXPECT_TRUE(view_->find->text->hasFocus());
-  QTest::keyClicks(view_->find->text, u"REMIXSID"_s);
-  EXPECT_EQ(view_->find->count->text(), u"1 из 2"_s);
+  Part<QTabWidget>(view_, u"tabs"_s)->setCurrentWidget(Part<QTreeWidget>(view_, u"cookies"_s));
+  QTest::keyClick(Part<QTabWidget>(view_, u"tabs"_s), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(Part<exchange::FindBar>(view_, u"find_bar"_s)->isVisible());
+  EXPECT_TRUE(Part<QLineEdit>(view_, u"find_text"_s)->hasFocus());
+  QTest::keyClicks(Part<QLineEdit>(view_, u"find_text"_s), u"REMIXSID"_s);
+  EXPECT_EQ(Part<QLabel>(view_, u"find_count"_s)->text(), u"1 из 2"_s);
   // A screen reader hears the count as it reads.
   const auto heard = [&] {
-    return QAccessible::queryAccessibleInterface(view_->find->count)->text(QAccessible::Name);
+    return QAccessible::queryAccessibleInterface(Part<QLabel>(view_, u"find_count"_s))
+        ->text(QAccessible::Name);
   };
   EXPECT_EQ(heard(), u"1 из 2"_s);
-  QTreeWidget& cookies = *view_->cookies;
+  QTreeWidget& cookies = *Part<QTreeWidget>(view_, u"cookies"_s);
   EXPECT_EQ(cookies.currentItem(), cookies.topLevelItem(0)->child(0));
   const struct {
     Qt::Key key;
@@ -300,28 +368,28 @@ TEST_F(HopViewTest, FindCountsAndGoesRound) {
       {Qt::Key_Return, Qt::NoModifier, u"1 из 2"_s, cookies.topLevelItem(0)->child(0)},
   };
   for (const auto& step : steps) {
-    QTest::keyClick(view_->find->text, step.key, step.modifiers);
-    EXPECT_EQ(view_->find->count->text(), step.count);
+    QTest::keyClick(Part<QLineEdit>(view_, u"find_text"_s), step.key, step.modifiers);
+    EXPECT_EQ(Part<QLabel>(view_, u"find_count"_s)->text(), step.count);
     EXPECT_EQ(cookies.currentItem(), step.item);
   }
 
   // Another tab, counted again: the request's text.
-  view_->tabs->setCurrentWidget(view_->request_page);
-  EXPECT_EQ(view_->find->count->text(), u"1 из 1"_s);
-  EXPECT_EQ(view_->request_text->SelectedText(), u"remixsid"_s);
-  view_->find->text->setText(u"нет такого"_s);
-  EXPECT_EQ(view_->find->count->text(), u"Не найдено"_s);
+  Part<QTabWidget>(view_, u"tabs"_s)->setCurrentWidget(Part<QWidget>(view_, u"request_page"_s));
+  EXPECT_EQ(Part<QLabel>(view_, u"find_count"_s)->text(), u"1 из 1"_s);
+  EXPECT_EQ(Part<exchange::ByteView>(view_, u"request_text"_s)->SelectedText(), u"remixsid"_s);
+  Part<QLineEdit>(view_, u"find_text"_s)->setText(u"нет такого"_s);
+  EXPECT_EQ(Part<QLabel>(view_, u"find_count"_s)->text(), u"Не найдено"_s);
   EXPECT_EQ(heard(), u"Не найдено"_s);
-  view_->find->text->setText(u"%"_s);
-  EXPECT_EQ(view_->find->count->text(), u"1 из 12"_s);
-  QTest::mouseClick(view_->find->previous, Qt::LeftButton);
-  EXPECT_EQ(view_->find->count->text(), u"12 из 12"_s);
+  Part<QLineEdit>(view_, u"find_text"_s)->setText(u"%"_s);
+  EXPECT_EQ(Part<QLabel>(view_, u"find_count"_s)->text(), u"1 из 12"_s);
+  QTest::mouseClick(Part<QPushButton>(view_, u"find_previous"_s), Qt::LeftButton);
+  EXPECT_EQ(Part<QLabel>(view_, u"find_count"_s)->text(), u"12 из 12"_s);
 
-  QTest::keyClick(view_->find->previous, Qt::Key_Escape);
-  EXPECT_FALSE(view_->find->isVisible());
+  QTest::keyClick(Part<QPushButton>(view_, u"find_previous"_s), Qt::Key_Escape);
+  EXPECT_FALSE(Part<exchange::FindBar>(view_, u"find_bar"_s)->isVisible());
   EXPECT_EQ(window_escapes, 0);
-  EXPECT_TRUE(view_->request_text->hasFocus());
-  QTest::keyClick(view_->request_text, Qt::Key_Escape);
+  EXPECT_TRUE(Part<exchange::ByteView>(view_, u"request_text"_s)->hasFocus());
+  QTest::keyClick(Part<exchange::ByteView>(view_, u"request_text"_s), Qt::Key_Escape);
   EXPECT_EQ(window_escapes, 1);
 }
 
@@ -344,43 +412,44 @@ TEST(HopViewKeyboard, FindsByKeyboardAlone) {
   exchange::ExchangeWindow window(journal);
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  exchange::HopView& view = *window.details;
-  window.hop_list->setFocus();
-  QTest::keyClick(window.hop_list, Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(view.find->text->hasFocus());
+  exchange::HopView& view = *Part<exchange::HopView>(&window, u"hop_view"_s);
+  Part<exchange::CallList>(&window, u"call_list"_s)->setFocus();
+  QTest::keyClick(Part<exchange::CallList>(&window, u"call_list"_s), Qt::Key_F,
+                  Qt::ControlModifier);
+  ASSERT_TRUE(Part<QLineEdit>(&view, u"find_text"_s)->hasFocus());
   // Two in the Cookie line, three in the form.
-  QTest::keyClicks(view.find->text, u"="_s);
-  EXPECT_EQ(view.find->count->text(), u"1 из 5"_s);
-  QTest::keyClick(view.find->text, Qt::Key_Return);
-  EXPECT_EQ(view.find->count->text(), u"2 из 5"_s);
+  QTest::keyClicks(Part<QLineEdit>(&view, u"find_text"_s), u"="_s);
+  EXPECT_EQ(Part<QLabel>(&view, u"find_count"_s)->text(), u"1 из 5"_s);
+  QTest::keyClick(Part<QLineEdit>(&view, u"find_text"_s), Qt::Key_Return);
+  EXPECT_EQ(Part<QLabel>(&view, u"find_count"_s)->text(), u"2 из 5"_s);
   // Alt+Д: previous; Alt+С: next, with the focus now on a button; F3 from there too.
   // A button's mnemonic clicks it a moment later, as the button shows itself pressed.
   const auto shows = [&](const QString& count) {
-    return QTest::qWaitFor([&] { return view.find->count->text() == count; });
+    return QTest::qWaitFor([&] { return Part<QLabel>(&view, u"find_count"_s)->text() == count; });
   };
   AltKey(u'Д');
-  EXPECT_TRUE(shows(u"1 из 5"_s)) << view.find->count->text().toStdString();
+  EXPECT_TRUE(shows(u"1 из 5"_s)) << Part<QLabel>(&view, u"find_count"_s)->text().toStdString();
   AltKey(u'С');
-  EXPECT_TRUE(shows(u"2 из 5"_s)) << view.find->count->text().toStdString();
+  EXPECT_TRUE(shows(u"2 из 5"_s)) << Part<QLabel>(&view, u"find_count"_s)->text().toStdString();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
-  EXPECT_EQ(view.find->count->text(), u"3 из 5"_s);
-  EXPECT_EQ(view.request_text->SelectedText(), u"="_s);
+  EXPECT_EQ(Part<QLabel>(&view, u"find_count"_s)->text(), u"3 из 5"_s);
+  EXPECT_EQ(Part<exchange::ByteView>(&view, u"request_text"_s)->SelectedText(), u"="_s);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  EXPECT_FALSE(view.find->isVisible());
+  EXPECT_FALSE(Part<exchange::FindBar>(&view, u"find_bar"_s)->isVisible());
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), view.request_text);
+  EXPECT_EQ(QApplication::focusWidget(), Part<exchange::ByteView>(&view, u"request_text"_s));
 }
 
 TEST_F(HopViewTest, CopiesUrlAndBody) {
-  QTest::mouseClick(view_->copy_url, Qt::LeftButton);
+  QTest::mouseClick(Part<QPushButton>(view_, u"copy_url"_s), Qt::LeftButton);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"http://127.0.0.1:8080/api.php?q=%D0%AF"_s);
   // Exact where UTF-8: CR LF, the tab and the control byte as they are; the stray byte shows.
-  QTest::mouseClick(view_->copy_body, Qt::LeftButton);
+  QTest::mouseClick(Part<QPushButton>(view_, u"copy_body"_s), Qt::LeftButton);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"{\"a\":1}\r\nзначение\t\x01 \\xFF конец"_s);
   view_->Show(nullptr, nullptr);
-  EXPECT_FALSE(view_->copy_url->isEnabled());
-  EXPECT_FALSE(view_->copy_body->isEnabled());
-  EXPECT_FALSE(view_->save_body->isEnabled());
+  EXPECT_FALSE(Part<QPushButton>(view_, u"copy_url"_s)->isEnabled());
+  EXPECT_FALSE(Part<QPushButton>(view_, u"copy_body"_s)->isEnabled());
+  EXPECT_FALSE(Part<QPushButton>(view_, u"save_body"_s)->isEnabled());
 }
 
 std::string FileBytes(const QString& path) {
@@ -407,7 +476,8 @@ TEST_F(HopViewTest, SavesTheBodysExactBytes) {
     QString caption;
     ModalScript script;
     script.Then(ChooseFile(path, &caption));
-    script.Run([&] { QTest::mouseClick(view_->save_body, Qt::LeftButton); });
+    script.Run(
+        [&] { QTest::mouseClick(Part<QPushButton>(view_, u"save_body"_s), Qt::LeftButton); });
     EXPECT_EQ(script.Unused(), 0u);
     EXPECT_EQ(caption, c.caption);
     EXPECT_EQ(FileBytes(path), c.hop->body);
