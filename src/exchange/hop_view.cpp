@@ -13,7 +13,9 @@
 #include "exchange/detail_text.h"
 #include "exchange/hop_text.h"
 #include "file/atomic_writer.h"
+#include "exchange/syntax_spans.h"
 #include "http/curl_command.h"
+#include "request/answer_view.h"
 #include "ui/box_frame.h"
 #include "ui/file_dialog.h"
 #include "ui/qt_text.h"
@@ -112,13 +114,20 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   body_text->SetWrap(true);
   body_as_received = new QCheckBox(QStringLiteral("Как полу&чено, без форматирования"));
   body_wrap = WrapToggle(body_text);
+  body_as_tree = new QCheckBox(QStringLiteral("В виде дерев&а"));
+  body_as_tree->setObjectName(QStringLiteral("body_as_tree"));
+  body_tree = new AnswerTree;
+  body_tree->setObjectName(QStringLiteral("body_tree"));
+  body_tree->hide();
   body_page = new QWidget;
   auto* body_layout = new QVBoxLayout(body_page);
   auto* body_toggles = new QHBoxLayout;
   body_toggles->addWidget(body_as_received);
   body_toggles->addWidget(body_wrap);
+  body_toggles->addWidget(body_as_tree);
   body_toggles->addStretch();
   body_layout->addLayout(body_toggles);
+  body_layout->addWidget(body_tree);
   body_layout->addWidget(body_text);
 
   cookies = Table(CookieColumnTitles(), QStringLiteral("Cookies отправленные и установленные"));
@@ -163,6 +172,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
     SearchAgain();
   });
   connect(body_as_received, &QCheckBox::toggled, this, &HopView::ShowBody);
+  connect(body_as_tree, &QCheckBox::toggled, this, &HopView::ShowBody);
   connect(copy_url, &QPushButton::clicked, this, &HopView::CopyUrl);
   connect(copy_body, &QPushButton::clicked, this, &HopView::CopyBody);
   connect(save_body, &QPushButton::clicked, this, &HopView::SaveBody);
@@ -197,6 +207,7 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
     form_fields->hide();
     answer_head_text->clear();
     body_text->SetText({});
+    body_tree->Clear();
     signature_text->clear();
     body_stale_ = false;
     SearchAgain();
@@ -268,7 +279,16 @@ void HopView::ShowBody() {
     body +=
         "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
   }
+  if (body.size() > kMaxColouredText &&
+      request::FormatOf(hop_->body, request::ContentTypeOf(*hop_)) != request::Format::kOther) {
+    body = "[без цветов: ответ длиннее 1 МиБ]\n" + body;
+  }
   body_text->SetText(std::move(body));
+  body_text->SetSyntax(SyntaxSpans(body_text->Text()));
+  const bool tree = body_as_tree->isChecked() && body_tree->Show(*hop_);
+  if (!body_as_tree->isChecked()) body_tree->Clear();
+  body_tree->setVisible(body_as_tree->isChecked());
+  body_text->setVisible(!tree);
   SearchAgain();
 }
 
@@ -279,7 +299,7 @@ QWidget* HopView::Searched() const {
     return answer_head_as_received->isChecked() ? static_cast<QWidget*>(answer_head_text)
                                                 : answer_headers;
   }
-  if (page == body_page) return body_text;
+  if (page == body_page) return body_text->isHidden() ? nullptr : body_text;
   return page;
 }
 

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "exchange/answer_tree.h"
 #include "exchange/byte_view.h"
 #include "exchange/find_bar.h"
 #include "http/journal.h"
@@ -46,6 +47,8 @@ class HopView : public QWidget {
   QCheckBox* body_as_received;
   QCheckBox* body_wrap;
   ByteView* body_text;
+  QCheckBox* body_as_tree;
+  AnswerTree* body_tree;
   QTreeWidget* cookies;  // a row for those sent and one for those set, the cookies below
   QPlainTextEdit* signature_text;
   FindBar* find;
