@@ -112,6 +112,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   // Wrapped at first, so that a body of one long line can be read.
   body_text = new ByteView(QStringLiteral("Тело ответа"));
   body_text->SetWrap(true);
+  body_text->setObjectName(QStringLiteral("body_text"));
   body_as_received = new QCheckBox(QStringLiteral("Как полу&чено, без форматирования"));
   body_wrap = WrapToggle(body_text);
   body_as_tree = new QCheckBox(QStringLiteral("В виде дерев&а"));
