@@ -78,6 +78,11 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   list_controls->addWidget(filter);
   list_controls->addWidget(follow_newest);
   list_controls->addStretch();
+  auto* compare = new QPushButton(QStringLiteral("Сравнит&ь…"));
+  compare->setObjectName(QStringLiteral("compare"));
+  compare->setAccessibleName(QStringLiteral("Сравнить два вызова"));
+  connect(compare, &QPushButton::clicked, this, &ExchangeWindow::OpenCompare);
+  list_controls->addWidget(compare);
   list_controls->addWidget(clear);
   auto* export_controls = new QHBoxLayout;
   export_controls->addWidget(har_progress);
@@ -249,6 +254,17 @@ void ExchangeWindow::SwitchTab(int step) {
 
 const http::Hop* ExchangeWindow::Selected() const {
   return hop_list->HopOf(hop_list->currentItem());
+}
+
+void ExchangeWindow::OpenCompare() {
+  if (!compare_) {
+    compare_ = new CompareWindow(journal_, [this](std::uint64_t call) -> const request::Signature* {
+      const auto signature = signatures_.find(call);
+      return signature == signatures_.end() ? nullptr : &signature->second;
+    }, this);
+  }
+  const http::Hop* hop = Selected();
+  compare_->Open(hop ? hop->call : 0);
 }
 
 void ExchangeWindow::ShowSelected() {

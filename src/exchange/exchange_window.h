@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "exchange/call_list.h"
+#include "exchange/compare_window.h"
 #include "exchange/har_save.h"
 #include "exchange/hop_view.h"
 #include "http/journal.h"
@@ -71,6 +72,8 @@ class ExchangeWindow : public QWidget {
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();
+  // The selected call and the one before it, compared in a window of their own.
+  void OpenCompare();
 
   http::Journal& journal_;
   // By call serial, for the calls still in the journal and the one about to go out.
@@ -81,6 +84,7 @@ class ExchangeWindow : public QWidget {
   bool framed_ = false;
   // The save under way, if any.
   std::unique_ptr<HarSave> har_save_;
+  CompareWindow* compare_ = nullptr;  // made when first asked for
 };
 
 }  // namespace vkprobe::exchange
