@@ -19,6 +19,12 @@ bool IsPlainName(std::string_view name) {
                      [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (const std::string_view part : parts) joined.append(part);
+  return joined;
+}
+
 std::string_view Between(const char* begin, const char* end) {
   return {begin, static_cast<std::size_t>(end - begin)};
 }
@@ -159,16 +165,16 @@ std::string Outline::Path(std::uint32_t node) const {
 std::string Outline::JsonStep(std::uint32_t node, bool first) const {
   const Node& at = nodes_[node];
   if (at.parent == kTop) return {};
-  if (nodes_[at.parent].kind == Kind::kArray) return "[" + std::to_string(at.row) + "]";
+  if (nodes_[at.parent].kind == Kind::kArray) return Joined({"[", std::to_string(at.row), "]"});
   const std::string_view bare = at.name.substr(1, at.name.size() - 2);
-  if (IsPlainName(bare)) return (first ? "" : ".") + std::string(bare);
-  return "[" + std::string(at.name) + "]";
+  if (IsPlainName(bare)) return Joined({first ? "" : ".", bare});
+  return Joined({"[", at.name, "]"});
 }
 
 std::string Outline::XmlStep(std::uint32_t node) const {
   const Node& at = nodes_[node];
-  if (at.parent == kTop) return "/" + std::string(at.name);
-  if (at.kind == Kind::kAttribute) return "/@" + std::string(at.name);
+  if (at.parent == kTop) return Joined({"/", at.name});
+  if (at.kind == Kind::kAttribute) return Joined({"/@", at.name});
   // XPath counts from 1 among the siblings of the same name (or among the texts), and names
   // the index only where there are several.
   const Node& parent = nodes_[at.parent];
@@ -180,9 +186,9 @@ std::string Outline::XmlStep(std::uint32_t node) const {
     ++count;
     if (row <= at.row) position = count;
   }
-  std::string step = "/" + (at.kind == Kind::kText ? std::string("text()") : std::string(at.name));
-  if (count > 1) step += "[" + std::to_string(position) + "]";
-  return step;
+  const std::string_view name = at.kind == Kind::kText ? "text()" : at.name;
+  if (count < 2) return Joined({"/", name});
+  return Joined({"/", name, "[", std::to_string(position), "]"});
 }
 
 }  // namespace vkprobe::exchange

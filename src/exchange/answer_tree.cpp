@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -120,8 +121,26 @@ AnswerTree::AnswerTree(QWidget* parent) : QWidget(parent) {
   layout->addWidget(note_);
   layout->addLayout(buttons);
   layout->addWidget(view_);
-  connect(expand_all_, &QPushButton::clicked, view_, &QTreeView::expandAll);
-  connect(collapse_all_, &QPushButton::clicked, view_, &QTreeView::collapseAll);
+  // The names' column follows the rows open, deeper ones indented further; the view measures
+  // only the rows it shows.
+  const auto fit_names = [this] { view_->resizeColumnToContents(0); };
+  connect(view_, &QTreeView::expanded, this, fit_names);
+  connect(view_, &QTreeView::collapsed, this, fit_names);
+  // Fitted once, not once for each of the rows a large answer opens.
+  connect(expand_all_, &QPushButton::clicked, this, [this, fit_names] {
+    {
+      const QSignalBlocker blocked(view_);
+      view_->expandAll();
+    }
+    fit_names();
+  });
+  connect(collapse_all_, &QPushButton::clicked, this, [this, fit_names] {
+    {
+      const QSignalBlocker blocked(view_);
+      view_->collapseAll();
+    }
+    fit_names();
+  });
   connect(copy_value_, &QPushButton::clicked, this, &AnswerTree::CopyValue);
   connect(copy_path_, &QPushButton::clicked, this, &AnswerTree::CopyPath);
   Clear();

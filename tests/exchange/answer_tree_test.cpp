@@ -166,6 +166,10 @@ TEST_F(AnswerTreeTest, AnXmlAnswerWithAttributesAndItsPaths) {
   EXPECT_EQ(model.index(0, 0, root).data().toString(), u"@list"_s);
   EXPECT_EQ(model.index(0, 1, root).data().toString(), u"\"true\""_s);
   const QModelIndex second_name = model.index(0, 0, model.index(2, 0, root));
+  // All open at once: the deepest names whole, however far indented.
+  QTest::mouseClick(Button(u"answer_tree_expand_all"_s), Qt::LeftButton);
+  EXPECT_GE(tree_->columnWidth(0),
+            3 * tree_->indentation() + tree_->fontMetrics().horizontalAdvance(u"first_name"_s));
   EXPECT_EQ(second_name.siblingAtColumn(1).data().toString(), u"&#1055;"_s);
   EXPECT_EQ(Copied(second_name, u"answer_tree_copy_path"_s), u"/response/user[2]/first_name"_s);
   EXPECT_EQ(Copied(second_name, u"answer_tree_copy_value"_s), u"&#1055;"_s);
