@@ -121,9 +121,11 @@ DiffText DiffOf(const std::vector<std::string>& first, const std::vector<std::st
     next_change[i] = steps[i].change == text::Change::kSame ? next_change[i + 1] : i;
   }
   std::size_t last_change = SIZE_MAX;
-  std::size_t cut = 0;
-  const auto flush_cut = [&] {
-    if (cut > 0) diff.text += "  … одинаковых: " + std::to_string(cut) + "\n";
+  std::size_t cut = 0;  // equal items left out just before step `i`
+  // A line that says how many were left out, or the one item itself, which reads as well.
+  const auto flush_cut = [&](std::size_t i) {
+    if (cut == 1) diff.text += "  " + first[steps[i - 1].left] + "\n";
+    if (cut > 1) diff.text += "  … одинаковых: " + std::to_string(cut) + "\n";
     cut = 0;
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -135,17 +137,17 @@ DiffText DiffOf(const std::vector<std::string>& first, const std::vector<std::st
         ++cut;
         continue;
       }
-      flush_cut();
+      flush_cut(i);
       diff.text += "  " + first[step.left] + "\n";
       continue;
     }
-    flush_cut();
+    flush_cut(i);
     last_change = i;
     ++diff.changes;
     diff.text += step.change == text::Change::kRemoved ? "- " + first[step.left] + "\n"
                                                        : "+ " + second[step.right] + "\n";
   }
-  flush_cut();
+  flush_cut(steps.size());
   if (diff.changes == 0) diff.text = "[одинаковы]\n" + diff.text;
   return diff;
 }
