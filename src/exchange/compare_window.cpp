@@ -93,8 +93,6 @@ void CompareWindow::Open(std::uint64_t selected) {
     second_->setCurrentIndex(at);
   }
   Compare();
-  // Over the exchange window, where the user pressed for it.
-  if (!isVisible()) move(parentWidget()->frameGeometry().center() - rect().center());
   ui::BringBack(*this);
 }
 

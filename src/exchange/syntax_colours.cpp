@@ -62,7 +62,7 @@ QColor SyntaxColour(Syntax syntax, const QPalette& palette) {
       wanted = dark ? QColor(0xff, 0xa6, 0x57) : QColor(0x95, 0x38, 0x00);
       break;
     case Syntax::kAttribute:
-      wanted = dark ? QColor(0x79, 0xc0, 0xff) : QColor(0x0a, 0x30, 0x69);
+      wanted = dark ? QColor(0x56, 0xd4, 0xc8) : QColor(0x00, 0x66, 0x5e);
       break;
   }
   return Readable(wanted, base);
