@@ -280,12 +280,14 @@ void HopView::ShowBody() {
     body +=
         "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
   }
-  if (body.size() > kMaxColouredText &&
+  // Coloured up to the bound the tree is made within.
+  const bool coloured = hop_->body.size() <= AnswerTree::kMaxTreeAnswer;
+  if (!coloured &&
       request::FormatOf(hop_->body, request::ContentTypeOf(*hop_)) != request::Format::kOther) {
     body = "[без цветов: ответ длиннее 1 МиБ]\n" + body;
   }
   body_text->SetText(std::move(body));
-  body_text->SetSyntax(SyntaxSpans(body_text->Text()));
+  if (coloured) body_text->SetSyntax(SyntaxSpans(body_text->Text()));
   const bool tree = body_as_tree->isChecked() && body_tree->Show(*hop_);
   if (!body_as_tree->isChecked()) body_tree->Clear();
   body_tree->setVisible(body_as_tree->isChecked());

@@ -71,7 +71,6 @@ bool SpansOf(std::string_view text, std::string_view part, std::vector<SyntaxSpa
 
 std::vector<SyntaxSpan> SyntaxSpans(std::string_view shown) {
   std::vector<SyntaxSpan> spans;
-  if (shown.size() > kMaxColouredText) return spans;
   if (SpansOf(shown, shown, spans)) return spans;
   const std::size_t line = shown.find('\n');
   if (line != std::string_view::npos) SpansOf(shown, shown.substr(line + 1), spans);

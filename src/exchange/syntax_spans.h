@@ -2,19 +2,14 @@
 // by kind, for their colours: JSON names, strings, numbers and literals; XML tags and
 // attribute names, attribute values as strings. Found by the same scan the view was made by,
 // over the text shown from its start or from its second line (below the note on an API error
-// or a cut body); a text that holds none of them gets none, and so does one longer than
-// kMaxColouredText, the longest view of a 1 MiB answer.
+// or a cut body); a text that holds none of them gets none. Linear in the text.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-#include "text/indented_text.h"
-
 namespace vkprobe::exchange {
-
-constexpr std::size_t kMaxColouredText = text::MaxViewSize(std::size_t{1} << 20);
 
 enum class Syntax { kName, kString, kNumber, kLiteral, kTag, kAttribute };
 

@@ -59,6 +59,21 @@ QPalette DarkPalette() {
   return dark;
 }
 
+// Whether a pixel of `image` is `colour`, give or take the rounding at a glyph's stem.
+bool Painted(const QImage& image, const QColor& colour) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+              std::abs(pixel.blue() - colour.blue()) <=
+          6) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 class AnswerTreeTest : public ::testing::Test {
  protected:
   AnswerTreeTest() {
@@ -175,8 +190,7 @@ TEST_F(AnswerTreeTest, AnXmlAnswerWithAttributesAndItsPaths) {
   EXPECT_EQ(Copied(second_name, u"answer_tree_copy_value"_s), u"&#1055;"_s);
 }
 
-TEST_F(AnswerTreeTest, UpToAMebibyteATreeAboveItTheTextAndWhy) {
-  tree_toggle_->setChecked(true);
+TEST_F(AnswerTreeTest, UpToAMebibyteATreeAndColoursAboveItTheTextAndWhy) {
   // The most nodes a mebibyte holds: an array of one-digit numbers.
   std::string body = "[1";
   while (body.size() + 3 <= exchange::AnswerTree::kMaxTreeAnswer) body += ",1";
@@ -184,7 +198,11 @@ TEST_F(AnswerTreeTest, UpToAMebibyteATreeAboveItTheTextAndWhy) {
   body += "]";
   const auto elements = static_cast<int>(std::count(body.begin(), body.end(), '1'));
   const http::Hop largest = Answer("application/json", body);
+  const QColor number = exchange::SyntaxColour(exchange::Syntax::kNumber, Text()->palette());
   Show(largest);
+  EXPECT_TRUE(Text()->Text().starts_with("[\n  1,\n"));
+  EXPECT_TRUE(Painted(Text()->viewport()->grab().toImage(), number));
+  tree_toggle_->setChecked(true);
   ASSERT_TRUE(tree_->isVisible());
   EXPECT_EQ(tree_->model()->rowCount(tree_->model()->index(0, 0, {})),
             elements);
@@ -192,7 +210,11 @@ TEST_F(AnswerTreeTest, UpToAMebibyteATreeAboveItTheTextAndWhy) {
 
   body.insert(1, " ");
   const http::Hop larger = Answer("application/json", body);
+  tree_toggle_->setChecked(false);
   Show(larger);
+  EXPECT_TRUE(Text()->Text().starts_with("[без цветов: ответ длиннее 1 МиБ]\n[\n  1,\n"));
+  EXPECT_FALSE(Painted(Text()->viewport()->grab().toImage(), number));
+  tree_toggle_->setChecked(true);
   EXPECT_TRUE(tree_->isHidden());
   EXPECT_FALSE(Text()->isHidden());
   EXPECT_TRUE(note_->isVisible());
@@ -228,15 +250,7 @@ TEST_F(AnswerTreeTest, ColoursReadOnLightAndDarkPalettes) {
     // And on the screen: each of them painted in the text.
     const QImage shot = Text()->viewport()->grab().toImage();
     for (std::size_t i = 0; i < 4; ++i) {
-      bool painted = false;
-      for (int y = 0; y < shot.height() && !painted; ++y) {
-        for (int x = 0; x < shot.width() && !painted; ++x) {
-          const QColor pixel = shot.pixelColor(x, y);  // a glyph's stem, give or take rounding
-          painted = std::abs(pixel.red() - colours[i].red()) + std::abs(pixel.green() - colours[i].green()) +
-                        std::abs(pixel.blue() - colours[i].blue()) <= 6;
-        }
-      }
-      EXPECT_TRUE(painted) << colours[i].name().toStdString();
+      EXPECT_TRUE(Painted(shot, colours[i])) << colours[i].name().toStdString();
     }
   }
   // Bases a user's theme may have, light and dark, to the far ends.

@@ -1,5 +1,5 @@
 // Where the colours go in the text a body view shows: the JSON, JSONP and XML views' pieces,
-// below a note line too, nothing for other text, and nothing past the bound.
+// below a note line too, and nothing for other text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,17 +47,6 @@ TEST(SyntaxSpans, ThePiecesOfEachView) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Read(c.text), c.spans);
   }
-}
-
-TEST(SyntaxSpans, ColouredUpToTheLongestViewOfAMebibyteAnswer) {
-  // An array of strings as long as the bound, and one byte longer.
-  std::string text = "[\"";
-  text += std::string(kMaxColouredText - 4, 'a');
-  text += "\"]";
-  ASSERT_EQ(text.size(), kMaxColouredText);
-  EXPECT_EQ(SyntaxSpans(text).size(), 1u);
-  text.insert(2, "a");
-  EXPECT_TRUE(SyntaxSpans(text).empty());
 }
 
 }  // namespace
