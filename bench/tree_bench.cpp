@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     if (c == '0' && (change = !change)) c = '1';
   }
   const vkprobe::http::Hop base = Answer("application/json", zeros);
-  for (const auto& [what, other] : {std::pair{"one token apart", &one_apart},
-                                    std::pair{"all through", &all_apart}}) {
+  for (const auto& [what, other] :
+       {std::pair{"one token apart", &one_apart}, std::pair{"all through", &all_apart}}) {
     const vkprobe::http::Hop changed = Answer("application/json", *other);
     QElapsedTimer timer;
     timer.start();

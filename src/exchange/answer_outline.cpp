@@ -68,9 +68,9 @@ std::optional<Outline> Outline::OfJson(std::string_view json) {
         continue;
       case json::Token::kBeginObject:
       case json::Token::kBeginArray:
-        outline.Open(outline.Add(
-            piece.token == json::Token::kBeginObject ? Kind::kObject : Kind::kArray, name,
-            piece.bytes));
+        outline.Open(
+            outline.Add(piece.token == json::Token::kBeginObject ? Kind::kObject : Kind::kArray,
+                        name, piece.bytes));
         break;
       case json::Token::kEndObject:
       case json::Token::kEndArray:

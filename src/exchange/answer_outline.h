@@ -20,8 +20,8 @@ class Outline {
 
   struct Node {
     Kind kind;
-    std::uint32_t parent;  // kTop for the top node
-    std::uint32_t row;     // among its parent's children
+    std::uint32_t parent;           // kTop for the top node
+    std::uint32_t row;              // among its parent's children
     std::uint32_t first_child = 0;  // into the children's list
     std::uint32_t child_count = 0;
     // A JSON member's name token, an element's or attribute's name; empty for an array's

@@ -215,8 +215,7 @@ void AnswerTree::CopyValue() {
 void AnswerTree::CopyPath() {
   const QModelIndex current = view_->currentIndex();
   if (!model_ || !current.isValid()) return;
-  QGuiApplication::clipboard()->setText(
-      ui::ToQString(model_->Of().Path(model_->NodeOf(current))));
+  QGuiApplication::clipboard()->setText(ui::ToQString(model_->Of().Path(model_->NodeOf(current))));
 }
 
 }  // namespace vkprobe::exchange

@@ -246,7 +246,7 @@ std::unique_ptr<QTextLayout> ByteView::Lay(const TextRows::Row& row) const {
   std::size_t unit = 0;
   std::map<Syntax, QTextCharFormat> formats;
   for (auto span = std::upper_bound(syntax_.begin(), syntax_.end(), row.begin,
-                                    [](std::size_t at, const SyntaxSpan& s) { return at < s.end; });
+                                    [](std::size_t at, const SyntaxSpan&s) { return at < s.end; });
        span != syntax_.end() && span->begin < row.end; ++span) {
     const std::size_t a = std::max(span->begin, row.begin);
     const std::size_t b = std::min(span->end, row.end);

@@ -14,7 +14,9 @@ namespace vkprobe::exchange {
 
 namespace {
 
-std::string Indent(std::size_t depth) { return std::string(2 * std::min<std::size_t>(depth, 32), ' '); }
+std::string Indent(std::size_t depth) {
+  return std::string(2 * std::min<std::size_t>(depth, 32), ' ');
+}
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -26,7 +28,8 @@ std::optional<std::vector<std::string>> JsonTokens(std::string_view json) {
   std::vector<std::string> tokens;
   std::size_t depth = 0;
   for (const json::Piece& piece : *pieces) {
-    const bool ends = piece.token == json::Token::kEndObject || piece.token == json::Token::kEndArray;
+    const bool ends =
+        piece.token == json::Token::kEndObject || piece.token == json::Token::kEndArray;
     if (ends) --depth;
     std::string token = Indent(depth) + std::string(piece.bytes);
     if (piece.token == json::Token::kName) token += ':';
@@ -106,8 +109,8 @@ ComparedCall ReadCall(const std::vector<const http::Hop*>& hops,
 }
 
 DiffText DiffOf(const std::vector<std::string>& first, const std::vector<std::string>& second) {
-  const text::Difference difference = text::Diff({first.begin(), first.end()},
-                                                 {second.begin(), second.end()});
+  const text::Difference difference =
+      text::Diff({first.begin(), first.end()}, {second.begin(), second.end()});
   DiffText diff;
   if (!difference.shortest) {
     diff.text = "[различий больше " + std::to_string(text::kMaxEdits) +

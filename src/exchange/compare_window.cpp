@@ -56,8 +56,7 @@ CompareWindow::CompareWindow(const http::Journal& journal, SignatureOf signature
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(choice);
-  layout->addWidget(
-      new QLabel(QStringLiteral("«-» — только в первом, «+» — только во втором.")));
+  layout->addWidget(new QLabel(QStringLiteral("«-» — только в первом, «+» — только во втором.")));
   layout->addWidget(tabs_);
   resize(640, 480);
 

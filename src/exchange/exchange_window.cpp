@@ -258,10 +258,13 @@ const http::Hop* ExchangeWindow::Selected() const {
 
 void ExchangeWindow::OpenCompare() {
   if (!compare_) {
-    compare_ = new CompareWindow(journal_, [this](std::uint64_t call) -> const request::Signature* {
-      const auto signature = signatures_.find(call);
-      return signature == signatures_.end() ? nullptr : &signature->second;
-    }, this);
+    compare_ = new CompareWindow(
+        journal_,
+        [this](std::uint64_t call) -> const request::Signature* {
+          const auto signature = signatures_.find(call);
+          return signature == signatures_.end() ? nullptr : &signature->second;
+        },
+        this);
   }
   const http::Hop* hop = Selected();
   compare_->Open(hop ? hop->call : 0);

@@ -12,8 +12,8 @@
 
 #include "exchange/detail_text.h"
 #include "exchange/hop_text.h"
-#include "file/atomic_writer.h"
 #include "exchange/syntax_spans.h"
+#include "file/atomic_writer.h"
 #include "http/curl_command.h"
 #include "request/answer_view.h"
 #include "ui/box_frame.h"

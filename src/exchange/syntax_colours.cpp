@@ -31,8 +31,8 @@ QColor Mixed(const QColor& from, const QColor& to, double share) {
 // `wanted`, or the first step from it towards black or white (whichever stands further from
 // the base) that reads at kMinContrast.
 QColor Readable(const QColor& wanted, const QColor& base) {
-  const QColor far = Contrast(Qt::black, base) > Contrast(Qt::white, base) ? QColor(Qt::black)
-                                                                            : QColor(Qt::white);
+  const QColor far =
+      Contrast(Qt::black, base) > Contrast(Qt::white, base) ? QColor(Qt::black) : QColor(Qt::white);
   constexpr int kSteps = 20;
   for (int step = 0; step <= kSteps; ++step) {
     const QColor colour = Mixed(wanted, far, static_cast<double>(step) / kSteps);

@@ -21,9 +21,9 @@ void JsonSpans(std::string_view text, const std::vector<json::Piece>& pieces,
       spans.push_back({begin, end, Syntax::kName});
     } else if (piece.token == json::Token::kValue) {
       const char first = piece.bytes.front();
-      const Syntax syntax = first == '"'                       ? Syntax::kString
+      const Syntax syntax = first == '"'                                     ? Syntax::kString
                             : first == '-' || (first >= '0' && first <= '9') ? Syntax::kNumber
-                                                                              : Syntax::kLiteral;
+                                                                             : Syntax::kLiteral;
       spans.push_back({begin, end, syntax});
     }
   }

@@ -37,7 +37,9 @@ bool Shortest(const std::vector<std::uint32_t>& a, const std::vector<std::uint32
     std::vector<std::int64_t> v(static_cast<std::size_t>(2 * d + 1));
     const auto at = [d](std::int64_t k) { return static_cast<std::size_t>(k + d); };
     const std::vector<std::int64_t>* before = d > 0 ? &trace.back() : nullptr;
-    const auto prev = [&](std::int64_t k) { return (*before)[static_cast<std::size_t>(k + d - 1)]; };
+    const auto prev = [&](std::int64_t k) {
+      return (*before)[static_cast<std::size_t>(k + d - 1)];
+    };
     for (std::int64_t k = -d; k <= d; k += 2) {
       std::int64_t x = 0;
       if (d == 0) {
@@ -74,9 +76,8 @@ bool Shortest(const std::vector<std::uint32_t>& a, const std::vector<std::uint32
           const std::int64_t mid_x = down ? px : px + 1;
           keep(mid_x, cx, ck);
           if (down) {
-            reversed.push_back(
-                {Change::kAdded, lo_a + static_cast<std::size_t>(px),
-                 lo_b + static_cast<std::size_t>(px - pk)});
+            reversed.push_back({Change::kAdded, lo_a + static_cast<std::size_t>(px),
+                                lo_b + static_cast<std::size_t>(px - pk)});
           } else {
             reversed.push_back({Change::kRemoved, lo_a + static_cast<std::size_t>(px),
                                 lo_b + static_cast<std::size_t>(px - pk)});

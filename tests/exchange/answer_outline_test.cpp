@@ -23,15 +23,16 @@ TEST(AnswerOutline, JsonValuesAsWrittenAndTheirPaths) {
       R"( {"a b": null, "x.y": [true, [], {}]}], "response": -0e+1})";
   const std::optional<Outline> outline = Outline::OfJson(json);
   ASSERT_TRUE(outline);
-  EXPECT_EQ(outline->At(0).value, json);  // the whole, as written
+  EXPECT_EQ(outline->At(0).value, json);      // the whole, as written
   EXPECT_EQ(outline->At(0).child_count, 2u);  // equal names both kept
   const struct {
     std::initializer_list<std::size_t> rows;
     std::string_view value;
     std::string path;
   } cases[] = {
-      {{0}, R"([{"uid": 12345678901234567890, "first_name": "\u041f\u0430", "r": 1.10}, )"
-            R"({"a b": null, "x.y": [true, [], {}]}])",
+      {{0},
+       R"([{"uid": 12345678901234567890, "first_name": "\u041f\u0430", "r": 1.10}, )"
+       R"({"a b": null, "x.y": [true, [], {}]}])",
        "response"},
       {{0, 0, 0}, "12345678901234567890", "response[0].uid"},
       {{0, 0, 1}, R"("\u041f\u0430")", "response[0].first_name"},

@@ -168,11 +168,11 @@ TEST_F(AnswerTreeTest, AJsonAnswerFoldsWithItsValuesAsWritten) {
 }
 
 TEST_F(AnswerTreeTest, AnXmlAnswerWithAttributesAndItsPaths) {
-  const http::Hop hop = Answer(
-      "text/xml",
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response list=\"true\">"
-      "<user><first_name>A</first_name></user><user><first_name>&#1055;</first_name></user>"
-      "</response>");
+  const http::Hop hop =
+      Answer("text/xml",
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<response list=\"true\">"
+             "<user><first_name>A</first_name></user><user><first_name>&#1055;</first_name></user>"
+             "</response>");
   tree_toggle_->setChecked(true);
   Show(hop);
   QAbstractItemModel& model = *tree_->model();
@@ -204,8 +204,7 @@ TEST_F(AnswerTreeTest, UpToAMebibyteATreeAndColoursAboveItTheTextAndWhy) {
   EXPECT_TRUE(Painted(Text()->viewport()->grab().toImage(), number));
   tree_toggle_->setChecked(true);
   ASSERT_TRUE(tree_->isVisible());
-  EXPECT_EQ(tree_->model()->rowCount(tree_->model()->index(0, 0, {})),
-            elements);
+  EXPECT_EQ(tree_->model()->rowCount(tree_->model()->index(0, 0, {})), elements);
   EXPECT_TRUE(note_->isHidden());
 
   body.insert(1, " ");
@@ -218,8 +217,9 @@ TEST_F(AnswerTreeTest, UpToAMebibyteATreeAndColoursAboveItTheTextAndWhy) {
   EXPECT_TRUE(tree_->isHidden());
   EXPECT_FALSE(Text()->isHidden());
   EXPECT_TRUE(note_->isVisible());
-  EXPECT_EQ(note_->text(), u"Дерево строится для ответов до 1 МиБ, а в этом 1048577 байт: он "
-                           u"показан текстом."_s);
+  EXPECT_EQ(note_->text(),
+            u"Дерево строится для ответов до 1 МиБ, а в этом 1048577 байт: он "
+            u"показан текстом."_s);
 
   const http::Hop page = Answer("text/html", "<html><p>");
   Show(page);
@@ -235,9 +235,9 @@ TEST_F(AnswerTreeTest, ColoursReadOnLightAndDarkPalettes) {
     view_->setPalette(palette);
     Show(hop);
     std::vector<QColor> colours;
-    for (const auto syntax : {exchange::Syntax::kName, exchange::Syntax::kString,
-                              exchange::Syntax::kNumber, exchange::Syntax::kLiteral,
-                              exchange::Syntax::kTag, exchange::Syntax::kAttribute}) {
+    for (const auto syntax :
+         {exchange::Syntax::kName, exchange::Syntax::kString, exchange::Syntax::kNumber,
+          exchange::Syntax::kLiteral, exchange::Syntax::kTag, exchange::Syntax::kAttribute}) {
       const QColor colour = exchange::SyntaxColour(syntax, Text()->palette());
       EXPECT_GE(ContrastRatio(colour, base), 4.5) << colour.name().toStdString();
       colours.push_back(colour);
@@ -254,8 +254,9 @@ TEST_F(AnswerTreeTest, ColoursReadOnLightAndDarkPalettes) {
     }
   }
   // Bases a user's theme may have, light and dark, to the far ends.
-  for (const QColor& base : {QColor(Qt::white), QColor(0xf0, 0xf0, 0xf0), QColor(0xd0, 0xd0, 0xd0),
-                             QColor(0x3c, 0x3c, 0x3c), QColor(0x1e, 0x1e, 0x1e), QColor(Qt::black)}) {
+  for (const QColor& base :
+       {QColor(Qt::white), QColor(0xf0, 0xf0, 0xf0), QColor(0xd0, 0xd0, 0xd0),
+        QColor(0x3c, 0x3c, 0x3c), QColor(0x1e, 0x1e, 0x1e), QColor(Qt::black)}) {
     QPalette palette;
     palette.setColor(QPalette::Base, base);
     palette.setColor(QPalette::Text, base.lightness() < 128 ? Qt::white : Qt::black);

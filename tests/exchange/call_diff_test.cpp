@@ -26,19 +26,20 @@ TEST(CallDiff, ACallReadAsLinesDigestInputAndTokens) {
       request::SignCall("SID", "42", {"method=getProfiles", "name=Я"}, "270415", kSecret);
   const http::Hop json = Answer("application/json", R"({"response":[{"uid":1,"n":"a"}]})");
   const ComparedCall signed_call = ReadCall({&json}, &signature);
-  EXPECT_EQ(signed_call.lines, (std::vector<std::string>{"api_id=270415", "method=getProfiles",
-                                                         "name=Я", "sid=SID",
-                                                         "sig=" + signature.sig}));
+  EXPECT_EQ(signed_call.lines,
+            (std::vector<std::string>{"api_id=270415", "method=getProfiles", "name=Я", "sid=SID",
+                                      "sig=" + signature.sig}));
   ASSERT_EQ(signed_call.digest_input.size(), 7u);
   EXPECT_EQ(signed_call.digest_input[0], "user_id: 42");
   EXPECT_EQ(signed_call.digest_input[1], "строка 1: api_id=270415");
   EXPECT_EQ(signed_call.digest_input[5], "секрет: " + std::string(request::kMaskedSecret));
   EXPECT_EQ(signed_call.digest_input[6], "sig: " + signature.sig);
-  for (const auto& part : signed_call.digest_input) EXPECT_EQ(part.find(kSecret), std::string::npos);
-  EXPECT_EQ(signed_call.answer,
-            (std::vector<std::string>{"{", "  \"response\":", "  [", "    {", "      \"uid\":",
-                                      "      1", "      \"n\":", "      \"a\"", "    }", "  ]",
-                                      "}"}));
+  for (const auto& part : signed_call.digest_input)
+    EXPECT_EQ(part.find(kSecret), std::string::npos);
+  EXPECT_EQ(
+      signed_call.answer,
+      (std::vector<std::string>{"{", "  \"response\":", "  [", "    {", "      \"uid\":", "      1",
+                                "      \"n\":", "      \"a\"", "    }", "  ]", "}"}));
   EXPECT_TRUE(signed_call.answer_note.empty());
 
   // Unsigned: the form as it went out; XML by its pieces; other text by its lines.
@@ -46,9 +47,9 @@ TEST(CallDiff, ACallReadAsLinesDigestInputAndTokens) {
   const ComparedCall unsigned_call = ReadCall({&xml}, nullptr);
   EXPECT_EQ(unsigned_call.lines, (std::vector<std::string>{"method=a", "v=%D0%AF"}));
   EXPECT_TRUE(unsigned_call.digest_input.empty());
-  EXPECT_EQ(unsigned_call.answer, (std::vector<std::string>{"<?xml version=\"1.0\"?>",
-                                                            "<r a=\"1\">", "  <u>", "    x",
-                                                            "  </u>", "</r>"}));
+  EXPECT_EQ(unsigned_call.answer,
+            (std::vector<std::string>{"<?xml version=\"1.0\"?>", "<r a=\"1\">", "  <u>", "    x",
+                                      "  </u>", "</r>"}));
   const http::Hop page = Answer("text/html", "<p>\r\nb");
   const ComparedCall page_call = ReadCall({&page}, nullptr);
   EXPECT_EQ(page_call.answer, (std::vector<std::string>{"<p>", "b"}));
@@ -67,16 +68,20 @@ TEST(CallDiff, ChangesWithTheirContextAndLongRunsCut) {
       {{}, {}, "[одинаковы]\n", 0},
       {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "x", "y"},
        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "z", "y"},
-       "  … одинаковых: 6\n  7\n  8\n  9\n- x\n+ z\n  y\n", 2},
+       "  … одинаковых: 6\n  7\n  8\n  9\n- x\n+ z\n  y\n",
+       2},
       {{"x", "1", "2", "3", "4", "5", "6", "7", "y"},
        {"1", "2", "3", "4", "5", "6", "7"},
-       "- x\n  1\n  2\n  3\n  4\n  5\n  6\n  7\n- y\n", 2},
+       "- x\n  1\n  2\n  3\n  4\n  5\n  6\n  7\n- y\n",
+       2},
       {{"x", "1", "2", "3", "4", "5", "6", "7", "8", "y"},
        {"1", "2", "3", "4", "5", "6", "7", "8"},
-       "- x\n  1\n  2\n  3\n  … одинаковых: 2\n  6\n  7\n  8\n- y\n", 2},
+       "- x\n  1\n  2\n  3\n  … одинаковых: 2\n  6\n  7\n  8\n- y\n",
+       2},
       {{"x", "1", "2", "3", "4", "5", "6", "y"},
        {"1", "2", "3", "4", "5", "6"},
-       "- x\n  1\n  2\n  3\n  4\n  5\n  6\n- y\n", 2},
+       "- x\n  1\n  2\n  3\n  4\n  5\n  6\n- y\n",
+       2},
   };
   for (const auto& c : cases) {
     const DiffText diff = DiffOf(c.first, c.second);

@@ -72,13 +72,14 @@ TEST_F(CompareWindowTest, TheSelectedCallAndTheOneBefore) {
   EXPECT_EQ(second->currentIndex(), 2);
   EXPECT_EQ(second->currentText(), u"№ 3 · POST getProfiles · 200"_s);
 
-  const request::Signature one = request::SignCall("SID", "42", {"method=getProfiles", "uids=1"},
-                                                   "270415", kSecret);
-  const request::Signature two = request::SignCall("SID", "42", {"method=getProfiles", "uids=2"},
-                                                   "270415", kSecret);
-  EXPECT_EQ(Text("compare_lines"), "  api_id=270415\n  method=getProfiles\n  sid=SID\n"
-                                   "- uids=1\n- sig=" + one.sig + "\n+ uids=2\n+ sig=" +
-                                       two.sig + "\n");
+  const request::Signature one =
+      request::SignCall("SID", "42", {"method=getProfiles", "uids=1"}, "270415", kSecret);
+  const request::Signature two =
+      request::SignCall("SID", "42", {"method=getProfiles", "uids=2"}, "270415", kSecret);
+  EXPECT_EQ(Text("compare_lines"),
+            "  api_id=270415\n  method=getProfiles\n  sid=SID\n"
+            "- uids=1\n- sig=" +
+                one.sig + "\n+ uids=2\n+ sig=" + two.sig + "\n");
   const std::string digest = Text("compare_digest_input");
   EXPECT_NE(digest.find("  секрет: " + std::string(request::kMaskedSecret)), std::string::npos);
   EXPECT_NE(digest.find("- строка 4: uids=1\n+ строка 4: uids=2\n"), std::string::npos);
@@ -92,7 +93,8 @@ TEST_F(CompareWindowTest, TheSelectedCallAndTheOneBefore) {
   // Another choice: the home page has no signature and no JSON.
   first->setCurrentIndex(0);
   EXPECT_TRUE(Text("compare_digest_input").starts_with("[не запрос к API: подписи нет]\n"));
-  EXPECT_TRUE(Text("compare_answer").starts_with("[ответ не JSON и не XML: сравниваются его строки]\n"));
+  EXPECT_TRUE(
+      Text("compare_answer").starts_with("[ответ не JSON и не XML: сравниваются его строки]\n"));
 
   // Gone from the journal, yet still chosen.
   journal_.Clear();
