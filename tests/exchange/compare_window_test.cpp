@@ -23,7 +23,7 @@ constexpr char kSecret[] = "T3stS3cr3t";  // made up for this test
 class CompareWindowTest : public ::testing::Test {
  protected:
   // A signed API post answered with `body`, or a GET of the home page when `lines` is empty.
-  std::uint64_t Call(std::vector<std::string> lines, std::string body) {
+  std::uint64_t Call(const std::vector<std::string>& lines, std::string body) {
     const std::uint64_t call = journal_.BeginCall();
     http::Hop hop = journal_.Begin(call, lines.empty() ? "GET" : "POST", "http://h/api.php");
     hop.request = hop.method + " /api.php HTTP/1.1\r\n\r\n";
