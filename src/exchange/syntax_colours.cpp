@@ -44,28 +44,19 @@ QColor Readable(const QColor& wanted, const QColor& base) {
 }  // namespace
 
 QColor SyntaxColour(Syntax syntax, const QPalette& palette) {
+  // By Syntax: the colour on a light base, then on a dark one. Names and tags share theirs, as
+  // no view holds both.
+  static constexpr QRgb kColours[][2] = {
+      {0x6f2da8, 0xd2a8ff},  // kName
+      {0x116329, 0x7ee787},  // kString
+      {0x0550ae, 0xa5d6ff},  // kNumber
+      {0x953800, 0xffa657},  // kLiteral
+      {0x6f2da8, 0xd2a8ff},  // kTag
+      {0x00665e, 0x56d4c8},  // kAttribute
+  };
   const QColor base = palette.color(QPalette::Base);
   const bool dark = base.lightness() < palette.color(QPalette::Text).lightness();
-  QColor wanted;
-  switch (syntax) {
-    case Syntax::kName:
-    case Syntax::kTag:
-      wanted = dark ? QColor(0xd2, 0xa8, 0xff) : QColor(0x6f, 0x2d, 0xa8);
-      break;
-    case Syntax::kString:
-      wanted = dark ? QColor(0x7e, 0xe7, 0x87) : QColor(0x11, 0x63, 0x29);
-      break;
-    case Syntax::kNumber:
-      wanted = dark ? QColor(0xa5, 0xd6, 0xff) : QColor(0x05, 0x50, 0xae);
-      break;
-    case Syntax::kLiteral:
-      wanted = dark ? QColor(0xff, 0xa6, 0x57) : QColor(0x95, 0x38, 0x00);
-      break;
-    case Syntax::kAttribute:
-      wanted = dark ? QColor(0x56, 0xd4, 0xc8) : QColor(0x00, 0x66, 0x5e);
-      break;
-  }
-  return Readable(wanted, base);
+  return Readable(QColor(kColours[static_cast<int>(syntax)][dark ? 1 : 0]), base);
 }
 
 }  // namespace vkprobe::exchange
