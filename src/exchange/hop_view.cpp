@@ -292,6 +292,7 @@ void HopView::ShowBody() {
   if (!body_as_tree->isChecked()) body_tree->Clear();
   body_tree->setVisible(body_as_tree->isChecked());
   body_text->setVisible(!tree);
+  body_wrap->setEnabled(!tree);
   SearchAgain();
 }
 

@@ -56,6 +56,25 @@ TEST(CallDiff, ACallReadAsLinesDigestInputAndTokens) {
   EXPECT_EQ(page_call.answer_note, "ответ не JSON и не XML: сравниваются его строки");
 }
 
+TEST(CallDiff, PastTheBoundBothWholeUnderANote) {
+  // 501 items out and 500 in, round one kept: 1001 changes, one past the bound.
+  std::vector<std::string> first{"kept"};
+  std::vector<std::string> second{"kept"};
+  for (int i = 0; i < 500; ++i) {
+    first.insert(first.begin(), "a" + std::to_string(i));
+    second.push_back("b" + std::to_string(i));
+  }
+  first.push_back("a-last");
+  const DiffText diff = DiffOf(first, second);
+  EXPECT_TRUE(
+      diff.text.starts_with("[различий больше 1000: первый и второй показаны целиком]\n- a499\n"));
+  EXPECT_EQ(diff.changes, first.size() + second.size());
+  second.pop_back();  // 1000 changes: the shortest, "kept" kept
+  const DiffText within = DiffOf(first, second);
+  EXPECT_EQ(within.changes, 1000u);
+  EXPECT_NE(within.text.find("\n  kept\n"), std::string::npos);
+}
+
 TEST(CallDiff, ChangesWithTheirContextAndLongRunsCut) {
   using Items = std::vector<std::string>;
   const struct {
