@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 
+#include "exchange/syntax_colours.h"
 #include "exchange/text_find.h"
+#include "text/text.h"
 #include "ui/box_frame.h"
 
 namespace vkprobe::exchange {
@@ -144,6 +147,7 @@ QString ByteView::Converted(std::string_view bytes) { return Utf16Text(bytes); }
 void ByteView::SetText(std::string text) {
   text_ = std::move(text);
   rows_ = TextRows(text_);
+  syntax_.clear();
   anchor_ = caret_ = 0;
   top_row_ = 0;
   top_line_ = 0;
@@ -151,6 +155,11 @@ void ByteView::SetText(std::string text) {
   horizontalScrollBar()->setValue(0);
   SyncScrollBars();
   Changed();
+}
+
+void ByteView::SetSyntax(std::vector<SyntaxSpan> spans) {
+  syntax_ = std::move(spans);
+  viewport()->update();
 }
 
 void ByteView::SetWrap(bool wrap) {
@@ -185,6 +194,28 @@ std::unique_ptr<QTextLayout> ByteView::Lay(const TextRows::Row& row) const {
   option.setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(u' '));
   layout->setTextOption(option);
   layout->setCacheEnabled(true);
+  // The spans end in order, as they begin: the first that ends inside the row comes first.
+  QList<QTextLayout::FormatRange> colours;
+  std::size_t counted = row.begin;  // the bytes of the row whose units are in `unit`
+  std::size_t unit = 0;
+  std::map<Syntax, QTextCharFormat> formats;
+  for (auto span = std::upper_bound(syntax_.begin(), syntax_.end(), row.begin,
+                                    [](std::size_t at, const SyntaxSpan&s) { return at < s.end; });
+       span != syntax_.end() && span->begin < row.end; ++span) {
+    const std::size_t a = std::max(span->begin, row.begin);
+    const std::size_t b = std::min(span->end, row.end);
+    unit += UnitsOf(Bytes(text_, counted, a));
+    const std::size_t length = UnitsOf(Bytes(text_, a, b));
+    auto format = formats.find(span->syntax);
+    if (format == formats.end()) {
+      format = formats.emplace(span->syntax, QTextCharFormat()).first;
+      format->second.setForeground(SyntaxColour(span->syntax, palette()));
+    }
+    colours.append({static_cast<int>(unit), static_cast<int>(length), format->second});
+    unit += length;
+    counted = b;
+  }
+  layout->setFormats(colours);
   const qreal width = wrap_ ? std::max(1, viewport()->width() - 2 * kMargin) : kUnwrappedWidth;
   qreal y = 0;
   layout->beginLayout();

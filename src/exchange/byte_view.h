@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/syntax_spans.h"
 #include "exchange/text_find.h"
 #include "exchange/text_rows.h"
 
@@ -27,8 +28,10 @@ class ByteView : public QAbstractScrollArea {
   explicit ByteView(const QString& name, QWidget* parent = nullptr);
   ~ByteView() override;
 
-  // Shows `text`, valid UTF-8, from its start and with nothing selected.
+  // Shows `text`, valid UTF-8, from its start and with nothing selected, in one colour.
   void SetText(std::string text);
+  // Colours the text's pieces, in the palette's syntax colours, until the next SetText.
+  void SetSyntax(std::vector<SyntaxSpan> spans);
   const std::string& Text() const { return text_; }
   const TextRows& Rows() const { return rows_; }
 
@@ -85,6 +88,7 @@ class ByteView : public QAbstractScrollArea {
 
   std::string text_;
   TextRows rows_;
+  std::vector<SyntaxSpan> syntax_;
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;
   bool wrap_ = false;

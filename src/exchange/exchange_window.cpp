@@ -53,11 +53,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
 
 void ExchangeWindow::MakeParts() {
   call_list_ =
-      Named(new CallList(journal_,
-                         [this](std::uint64_t call) -> const request::Signature* {
-                           const auto signature = signatures_.find(call);
-                           return signature == signatures_.end() ? nullptr : &signature->second;
-                         }),
+      Named(new CallList(journal_, [this](std::uint64_t call) { return SignatureOf(call); }),
             QStringLiteral("call_list"));
   call_list_->setAccessibleName(QStringLiteral("Список вызовов и их запросов"));
   filter_ = Named(new QComboBox, QStringLiteral("filter"));
@@ -70,6 +66,8 @@ void ExchangeWindow::MakeParts() {
       Named(new QCheckBox(QStringLiteral("Следить за новы&ми")), QStringLiteral("follow_newest"));
   follow_newest_->setChecked(true);
   follow_newest_->setAccessibleName(QStringLiteral("Следить за новыми вызовами"));
+  compare_ = Named(new QPushButton(QStringLiteral("Сравнит&ь…")), QStringLiteral("compare"));
+  compare_->setAccessibleName(QStringLiteral("Сравнить два вызова"));
   clear_journal_ =
       Named(new QPushButton(QStringLiteral("&Очистить")), QStringLiteral("clear_journal"));
   clear_journal_->setAccessibleName(QStringLiteral("Очистить журнал обмена"));
@@ -100,6 +98,7 @@ void ExchangeWindow::LayOut() {
   list_controls->addWidget(filter_);
   list_controls->addWidget(follow_newest_);
   list_controls->addStretch();
+  list_controls->addWidget(compare_);
   list_controls->addWidget(clear_journal_);
   auto* export_controls = new QHBoxLayout;
   export_controls->addWidget(har_progress_);
@@ -130,6 +129,7 @@ void ExchangeWindow::Connect() {
   connect(follow_newest_, &QCheckBox::toggled, this, [this](bool on) {
     if (on) ShowNewest();
   });
+  connect(compare_, &QPushButton::clicked, this, &ExchangeWindow::OpenCompare);
   connect(clear_journal_, &QPushButton::clicked, this, &ExchangeWindow::Clear);
   connect(save_har_, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
   hop_view_->SetSearchAcross(
@@ -276,6 +276,20 @@ void ExchangeWindow::KeepFrameOnScreen() {
 
 const http::Hop* ExchangeWindow::Selected() const {
   return call_list_->HopOf(call_list_->currentItem());
+}
+
+const request::Signature* ExchangeWindow::SignatureOf(std::uint64_t call) const {
+  const auto signature = signatures_.find(call);
+  return signature == signatures_.end() ? nullptr : &signature->second;
+}
+
+void ExchangeWindow::OpenCompare() {
+  if (!compare_window_) {
+    compare_window_ = new CompareWindow(
+        journal_, [this](std::uint64_t call) { return SignatureOf(call); }, this);
+  }
+  const http::Hop* hop = Selected();
+  compare_window_->Open(hop ? hop->call : 0);
 }
 
 void ExchangeWindow::ShowSelected() {

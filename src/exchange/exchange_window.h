@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "exchange/call_list.h"
+#include "exchange/compare_window.h"
 #include "exchange/har_save.h"
 #include "exchange/hop_view.h"
 #include "exchange/journal_search.h"
@@ -70,12 +71,17 @@ class ExchangeWindow : public QWidget {
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();
+  // The selected call and the one before it, compared in a window of their own.
+  void OpenCompare();
+  // The signature of the API post that went out as call `call`, or null.
+  const request::Signature* SignatureOf(std::uint64_t call) const;
   // Selects the row of the hop of `match` and shows the match in its tab.
   void ShowMatch(std::size_t index);
 
   CallList* call_list_;
   QComboBox* filter_;
   QCheckBox* follow_newest_;
+  QPushButton* compare_;
   QPushButton* clear_journal_;
   QPushButton* save_har_;
   QCheckBox* har_with_session_;
@@ -94,6 +100,7 @@ class ExchangeWindow : public QWidget {
   std::vector<JournalMatch> matches_;
   // The save under way, if any.
   std::unique_ptr<HarSave> har_save_;
+  CompareWindow* compare_window_ = nullptr;  // made when first asked for
 };
 
 }  // namespace vkprobe::exchange

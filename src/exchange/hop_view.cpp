@@ -12,8 +12,10 @@
 
 #include "exchange/detail_text.h"
 #include "exchange/hop_text.h"
+#include "exchange/syntax_spans.h"
 #include "file/atomic_writer.h"
 #include "http/curl_command.h"
+#include "request/answer_view.h"
 #include "ui/accessible_roles.h"
 #include "ui/box_frame.h"
 #include "ui/file_dialog.h"
@@ -167,13 +169,20 @@ QWidget* HopView::BodyPage() {
   body_text_->SetWrap(true);
   body_as_received_ = Named(new QCheckBox(QStringLiteral("Как полу&чено, без форматирования")),
                             QStringLiteral("body_as_received"));
+  body_wrap_ = WrapToggle(body_text_, QStringLiteral("body_wrap"));
+  body_as_tree_ =
+      Named(new QCheckBox(QStringLiteral("В виде дерев&а")), QStringLiteral("body_as_tree"));
+  body_tree_ = Named(new AnswerTree, QStringLiteral("body_tree"));
+  body_tree_->hide();
   auto* toggles = new QHBoxLayout;
   toggles->addWidget(body_as_received_);
-  toggles->addWidget(WrapToggle(body_text_, QStringLiteral("body_wrap")));
+  toggles->addWidget(body_wrap_);
+  toggles->addWidget(body_as_tree_);
   toggles->addStretch();
   body_page_ = Named(new QWidget, QStringLiteral("body_page"));
   auto* layout = new QVBoxLayout(body_page_);
   layout->addLayout(toggles);
+  layout->addWidget(body_tree_);
   layout->addWidget(body_text_);
   return body_page_;
 }
@@ -223,6 +232,7 @@ void HopView::Connect() {
     SearchAgain();
   });
   connect(body_as_received_, &QCheckBox::toggled, this, &HopView::ShowBody);
+  connect(body_as_tree_, &QCheckBox::toggled, this, &HopView::ShowBody);
   connect(copy_url_, &QPushButton::clicked, this, &HopView::CopyUrl);
   connect(copy_body_, &QPushButton::clicked, this, &HopView::CopyBody);
   connect(save_body_, &QPushButton::clicked, this, &HopView::SaveBody);
@@ -278,6 +288,7 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
     form_fields_->hide();
     answer_head_text_->clear();
     body_text_->SetText({});
+    body_tree_->Clear();
     signature_text_->clear();
     body_stale_ = false;
     SearchAgain();
@@ -331,6 +342,7 @@ void HopView::ShowMatch(const JournalMatch& match) {
     case HopPlace::kBody:
       tabs_->setCurrentWidget(body_page_);
       body_as_received_->setChecked(false);
+      body_as_tree_->setChecked(false);
       if (body_stale_) ShowBody();
       ShowFound(body_text_, match.begin, match.end, nullptr);
       break;
@@ -373,7 +385,21 @@ void HopView::ShowCookies(const http::Hop& hop) {
 void HopView::ShowBody() {
   body_stale_ = false;
   if (!hop_) return;
-  body_text_->SetText(BodyShown(*hop_, body_as_received_->isChecked()));
+  std::string body = BodyShown(*hop_, body_as_received_->isChecked());
+  // Coloured up to the bound the tree is made within; the note goes last, so that the text's
+  // places stay those the search across every call found.
+  const bool coloured = hop_->body.size() <= AnswerTree::kMaxTreeAnswer;
+  if (!coloured &&
+      request::FormatOf(hop_->body, request::ContentTypeOf(*hop_)) != request::Format::kOther) {
+    body += "\n[без цветов: ответ длиннее 1 МиБ]";
+  }
+  body_text_->SetText(std::move(body));
+  if (coloured) body_text_->SetSyntax(SyntaxSpans(body_text_->Text()));
+  const bool tree = body_as_tree_->isChecked() && body_tree_->Show(*hop_);
+  if (!body_as_tree_->isChecked()) body_tree_->Clear();
+  body_tree_->setVisible(body_as_tree_->isChecked());
+  body_text_->setVisible(!tree);
+  body_wrap_->setEnabled(!tree);
   SearchAgain();
 }
 
@@ -384,7 +410,7 @@ QWidget* HopView::Searched() const {
     return answer_head_as_received_->isChecked() ? static_cast<QWidget*>(answer_head_text_)
                                                  : answer_headers_;
   }
-  if (page == body_page_) return body_text_;
+  if (page == body_page_) return body_text_->isHidden() ? nullptr : body_text_;
   if (page == signature_page_) return signature_text_;
   return page;
 }

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "exchange/answer_tree.h"
 #include "exchange/byte_view.h"
 #include "exchange/find_bar.h"
 #include "exchange/journal_search.h"
@@ -81,6 +82,9 @@ class HopView : public QWidget {
   QWidget* body_page_;
   QCheckBox* body_as_received_;
   ByteView* body_text_;
+  QCheckBox* body_wrap_;
+  QCheckBox* body_as_tree_;
+  AnswerTree* body_tree_;
   QTreeWidget* cookies_;  // a row for those sent and one for those set, the cookies below
   QWidget* signature_page_;
   QPlainTextEdit* signature_text_;

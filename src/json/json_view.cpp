@@ -13,8 +13,6 @@ namespace vkprobe::json {
 
 namespace {
 
-enum class Token { kBeginObject, kEndObject, kBeginArray, kEndArray, kName, kValue };
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return text::HexValue(c) >= 0; }
@@ -297,6 +295,14 @@ bool DecodesTo(std::string_view token, std::string_view ascii) {
 }
 
 }  // namespace
+
+std::optional<std::vector<Piece>> Pieces(std::string_view text) {
+  std::vector<Piece> pieces;
+  if (!Scan(text, [&](Token token, std::string_view bytes) { pieces.push_back({token, bytes}); })) {
+    return std::nullopt;
+  }
+  return pieces;
+}
 
 bool IsJson(std::string_view text) {
   return Scan(text, [](Token, std::string_view) {});

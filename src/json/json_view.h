@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "note_language.h"
 #include "text/indented_text.h"
@@ -26,6 +27,17 @@ using text::kMaxGrowth;
 using text::kMaxGrowthSlack;
 using text::kMaxIndentLevels;
 using text::MaxViewSize;
+
+// The tokens every view of JSON reads, each as written, in order.
+enum class Token { kBeginObject, kEndObject, kBeginArray, kEndArray, kName, kValue };
+struct Piece {
+  Token token;
+  std::string_view bytes;  // within the text scanned
+};
+
+// The tokens of JSON `text`, the same scan the indented view makes; nothing when it is not
+// JSON.
+std::optional<std::vector<Piece>> Pieces(std::string_view text);
 
 // One JSON value with whitespace around it, by RFC 8259's grammar, its strings well-formed
 // UTF-8 (as the RFC asks of JSON text).

@@ -9,8 +9,6 @@ namespace vkprobe::request {
 
 namespace {
 
-enum class Format { kJson, kJsonp, kXml, kOther };
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string_view TrimSpaces(std::string_view s) {
@@ -26,6 +24,8 @@ std::string LowerAscii(std::string_view s) {
   std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
   return lower;
 }
+
+}  // namespace
 
 Format FormatOf(std::string_view answer, std::string_view content_type) {
   const std::string media = LowerAscii(TrimSpaces(content_type.substr(0, content_type.find(';'))));
@@ -43,8 +43,6 @@ Format FormatOf(std::string_view answer, std::string_view content_type) {
   if (SplitJsonp(answer)) return Format::kJsonp;
   return Format::kOther;
 }
-
-}  // namespace
 
 bool IsCallbackName(std::string_view name) {
   const auto first = [](char c) {

@@ -25,6 +25,10 @@ bool IsCallbackName(std::string_view name);
 
 std::optional<JsonpCall> SplitJsonp(std::string_view answer);
 
+// The view an answer's Content-Type or its first bytes choose; kOther for none of ours.
+enum class Format { kJson, kJsonp, kXml, kOther };
+Format FormatOf(std::string_view answer, std::string_view content_type);
+
 // The Content-Type of the hop's final answer; empty when it has none.
 std::string_view ContentTypeOf(const http::Hop& hop);
 

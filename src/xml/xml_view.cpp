@@ -12,8 +12,6 @@ namespace vkprobe::xml {
 
 namespace {
 
-enum class Token { kOpen, kClose, kEmpty, kOther, kText, kCData };
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -295,6 +293,31 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::vector<Piece>> Pieces(std::string_view text) {
+  std::vector<Piece> pieces;
+  const bool xml = Scan(WithoutByteOrderMark(text),
+                        [&](Token token, std::string_view bytes, std::string_view name) {
+                          pieces.push_back({token, bytes, name});
+                        });
+  if (!xml) return std::nullopt;
+  return pieces;
+}
+
+std::vector<Attribute> Attributes(std::string_view start_tag) {
+  // Well-formed already: names, "=", quoted values, separated by spaces.
+  std::vector<Attribute> attributes;
+  std::size_t i = 1 + NameLength(start_tag, 1);
+  while (true) {
+    while (i < start_tag.size() && IsSpace(start_tag[i])) ++i;
+    const std::size_t name = NameLength(start_tag, i);
+    if (name == 0) return attributes;
+    const std::size_t quote = start_tag.find_first_of("\"'", i + name);
+    const std::size_t end = start_tag.find(start_tag[quote], quote + 1);
+    attributes.push_back({start_tag.substr(i, name), start_tag.substr(quote, end + 1 - quote)});
+    i = end + 1;
+  }
+}
 
 bool IsXml(std::string_view text) {
   return Scan(WithoutByteOrderMark(text), [](Token, std::string_view, std::string_view) {});

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "note_language.h"
 #include "text/indented_text.h"
@@ -25,6 +26,27 @@ using text::kMaxGrowth;
 using text::kMaxGrowthSlack;
 using text::kMaxIndentLevels;
 using text::MaxViewSize;
+
+// The pieces every view of XML reads, each as written, in order: start tags (kOpen, and kEmpty
+// for "<a/>"), end tags, runs of text (blank ones between markup too), CDATA sections, and
+// kOther for comments, processing instructions and the document type.
+enum class Token { kOpen, kClose, kEmpty, kOther, kText, kCData };
+struct Piece {
+  Token token;
+  std::string_view bytes;  // within the text scanned
+  std::string_view name;   // a tag's element name; empty for the rest
+};
+
+// The pieces of XML `text` (after a byte-order mark), the same scan the indented view makes;
+// nothing when it is not XML.
+std::optional<std::vector<Piece>> Pieces(std::string_view text);
+
+// The attributes of a start tag that Pieces handed out, in order, each value with its quotes.
+struct Attribute {
+  std::string_view name;
+  std::string_view value;
+};
+std::vector<Attribute> Attributes(std::string_view start_tag);
 
 // Well-formed XML 1.0 in UTF-8: one root element, tags that close in order, attributes quoted
 // and not repeated, references to the five predefined entities or to characters (any entity
