@@ -90,6 +90,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   layout->addLayout(list_controls);
   layout->addWidget(list_label);
   layout->addWidget(splitter);
+  layout->addWidget(call_actions_ = new CallActions(journal_));
   layout->addLayout(export_controls);
 
   connect(hop_list, &QTreeWidget::currentItemChanged, this, [this] {
@@ -256,6 +257,7 @@ void ExchangeWindow::ShowSelected() {
   const http::Hop* hop = Selected();
   const auto signature = hop ? signatures_.find(hop->call) : signatures_.end();
   details->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
+  call_actions_->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
 }
 
 }  // namespace vkprobe::exchange

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "exchange/call_actions.h"
 #include "exchange/call_list.h"
 #include "exchange/har_save.h"
 #include "exchange/hop_view.h"
@@ -39,6 +40,9 @@ class ExchangeWindow : public QWidget {
   // The signature of the API post that goes out as the journal's call `call`: the hops of
   // that call show it.
   void SignedCall(std::uint64_t call, request::Signature signature);
+
+  // Resending and editing the selected call, which its owner carries out.
+  CallActions& Actions() { return *call_actions_; }
 
   CallList* hop_list;
   QComboBox* filter;
@@ -73,6 +77,7 @@ class ExchangeWindow : public QWidget {
   void ShowSelected();
 
   http::Journal& journal_;
+  CallActions* call_actions_;
   // By call serial, for the calls still in the journal and the one about to go out.
   std::map<std::uint64_t, request::Signature> signatures_;
   // Filled in only when seen.
