@@ -63,7 +63,7 @@ QTreeWidget* Table(const QStringList& titles, const QString& name) {
 }
 
 QCheckBox* WrapToggle(ByteView* view) {
-  auto* toggle = new QCheckBox(QStringLiteral("Пе&реносить строки"));
+  auto* toggle = new QCheckBox(QStringLiteral("Переносит&ь строки"));
   toggle->setChecked(view->Wraps());
   QObject::connect(toggle, &QCheckBox::toggled, view, &ByteView::SetWrap);
   return toggle;
@@ -126,9 +126,9 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
 
   tabs = new QTabWidget;
   tabs->addTab(request_page, QStringLiteral("&Запрос"));
-  tabs->addTab(answer_head_page, QStringLiteral("За&головки ответа"));
+  tabs->addTab(answer_head_page, QStringLiteral("З&аголовки ответа"));
   tabs->addTab(body_page, QStringLiteral("&Тело ответа"));
-  tabs->addTab(cookies, QStringLiteral("&Cookies"));
+  tabs->addTab(cookies, QStringLiteral("C&ookies"));
   tabs->addTab(signature_text, QStringLiteral("&Подпись"));
 
   find = new FindBar;

@@ -7,6 +7,7 @@
 
 #include "ui/app_title.h"
 #include "ui/error_box.h"
+#include "ui/mnemonic_keys.h"
 
 namespace vkprobe::app {
 
@@ -20,6 +21,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     installTranslator(qt_texts);
   }
+  ui::KeepMnemonicsOnBothLayouts(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
