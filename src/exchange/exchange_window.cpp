@@ -1,5 +1,6 @@
 #include "exchange/exchange_window.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -121,6 +122,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
           details->copy_curl, &QPushButton::click);
 
   for (const http::Hop& hop : journal_.Hops()) hop_list->AddHop(hop);
+  EnableSaveHar();
   ShowNewest();
   journal_.OnHopEnded([this](const http::Hop& hop) { HopEnded(hop); });
 }
@@ -157,6 +159,7 @@ void ExchangeWindow::HopEnded(const http::Hop& hop) {
   const http::Hop* shown = Selected();
   const std::uint64_t shown_serial = shown ? shown->serial : 0;
   hop_list->AddHop(hop);
+  EnableSaveHar();
   if (follow) {
     ShowNewest();
   } else if (current == hop_list->currentItem()) {
@@ -185,13 +188,15 @@ void ExchangeWindow::Clear() {
   journal_.Clear();
   signatures_.clear();
   hop_list->clear();
+  EnableSaveHar();
   details_stale_ = true;
   if (isVisible()) ShowSelected();
 }
 
 void ExchangeWindow::SaveHar() {
   const std::optional<std::string> path =
-      ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"));
+      ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"),
+                       ui::TimedName(QDateTime::currentDateTime(), QStringLiteral(".har")));
   if (!path) return;
   save_har->setEnabled(false);
   clear->setEnabled(false);
@@ -209,9 +214,15 @@ void ExchangeWindow::HarSaved(const std::string& error) {
   // Told by the save itself, which goes once it has finished telling.
   har_save_.release()->deleteLater();
   har_progress->hide();
-  save_har->setEnabled(true);
+  EnableSaveHar();
   clear->setEnabled(true);
   if (!error.empty()) throw Error(error);
+}
+
+void ExchangeWindow::EnableSaveHar() {
+  const bool empty = journal_.Hops().empty();
+  save_har->setEnabled(!empty && !har_save_);
+  save_har->setToolTip(empty ? QStringLiteral("Журнал пуст: сохранять нечего") : QString());
 }
 
 void ExchangeWindow::FitToScreen() {

@@ -66,6 +66,8 @@ class ExchangeWindow : public QWidget {
   // written.
   void SaveHar();
   void HarSaved(const std::string& error);
+  // "Сохранить как HAR…" only for a journal with hops, and not while a save runs.
+  void EnableSaveHar();
   // The first size, within the screen's room for windows at whatever scale.
   void FitToScreen();
   // Once the window manager has framed the window: the frame too within the screen's room.

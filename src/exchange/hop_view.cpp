@@ -1,6 +1,7 @@
 #include "exchange/hop_view.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -306,7 +307,8 @@ void HopView::SaveBody() {
   }
   // Kept apart: the journal may drop the hop while the dialog runs the event loop.
   const std::string body = hop_->body;
-  const std::optional<std::string> path = ui::SaveFileName(this, caption);
+  const std::optional<std::string> path = ui::SaveFileName(
+      this, caption, ui::TimedName(QDateTime::currentDateTime(), QStringLiteral("-body")));
   // Owner-only: an error answer echoes the request's parameters, the session among them.
   if (path) file::WriteFile(*path, body, "the file", file::Privacy::kOwnerOnly);
 }

@@ -229,7 +229,8 @@ void TForm1::OpenParamSet() {
 
 void TForm1::SaveParamSet() {
   const std::optional<std::string> path =
-      vkprobe::ui::SaveFileName(this, QStringLiteral("Сохранить набор параметров"));
+      vkprobe::ui::SaveFileName(this, QStringLiteral("Сохранить набор параметров"),
+                                QStringLiteral("параметры.txt"));
   if (path) vkprobe::request::WriteParamFile(*path, ListBox1->Items());
 }
 
