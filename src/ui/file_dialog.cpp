@@ -52,7 +52,8 @@ class RussianColumns : public QIdentityProxyModel {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     switch (index.column()) {
       case 1:
-        return files->isDir(file) ? QString() : russian.formattedDataSize(files->size(file));
+        // Exact, as the exchange window counts bytes; Qt would write "KiB" even here.
+        return files->isDir(file) ? QString() : russian.toString(files->size(file)) + QStringLiteral(" Б");
       case 2:
         return files->isDir(file) ? QStringLiteral("Папка") : files->type(file);
       case 3:

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,7 +63,9 @@ TEST(FileDialogTest, TheSaveDialogOffersTheNameInRussian) {
   QTemporaryDir directory;
   ASSERT_TRUE(directory.isValid());
   QDir(directory.path()).mkdir(u"папка"_s);
-  std::ofstream(QDir(directory.path()).filePath(u"old.har"_s).toStdString()) << "{}";
+  // Large enough for Qt to write its size in "KiB".
+  std::ofstream(QDir(directory.path()).filePath(u"old.har"_s).toStdString())
+      << std::string(3000, ' ');
 
   // The first dialog chooses the directory by its path, the second is offered it.
   QWidget parent;
@@ -102,6 +105,8 @@ TEST(FileDialogTest, TheSaveDialogOffersTheNameInRussian) {
   // No Latin word but in the files' names, paths and the caption's "HAR".
   const QRegularExpression latin(u"[A-Za-z]{2,}"_s);
   EXPECT_TRUE(texts.contains(u"папка"_s));
+  EXPECT_TRUE(texts.contains(u"Папка"_s));
+  EXPECT_TRUE(texts.contains(QLocale(QLocale::Russian).toString(3000) + u" Б"_s)) << texts.join(u'|').toStdString();
   for (QString text : texts) {
     // Paths and the user's name, where the dialog names the home directory.
     if (text.startsWith(u'/') || text == QDir::home().dirName()) continue;
