@@ -62,7 +62,7 @@ void CallActions::Show(const http::Hop* hop, const request::Signature* signature
   signature_.reset();
   if (api_post) signature_ = *signature;
 
-  const QString why = !hop        ? QStringLiteral("Нет выбранного вызова")
+  const QString why = !hop ? QStringLiteral("Нет выбранного вызова")
                       : !api_post ? QStringLiteral("Не вызов API, подписанный в этом сеансе")
                                   : QString();
   resend_->setEnabled(api_post);
@@ -81,7 +81,7 @@ void CallActions::Show(const http::Hop* hop, const request::Signature* signature
       !why.isEmpty() ? why
       : no_command   ? ui::ToQString(*no_command)
                      : QStringLiteral("Команда, которая подпишет те же строки заново секретом "
-                                      "из настроек; секрета в ней нет"));
+                                        "из настроек; секрета в ней нет"));
 }
 
 const http::Hop* CallActions::Post() const {

@@ -29,8 +29,8 @@ class CallActions : public QWidget {
   void Show(const http::Hop* hop, const request::Signature* signature);
 
  signals:
-  // The call's post, to go out again unchanged, and its signature; both are gone once the
-  // journal drops them, so a receiver that sends keeps copies.
+  // The call's post, to go out again unchanged, and its signature, both valid until the
+  // receiver returns or the journal drops the post.
   void Resend(const http::Hop& post, const request::Signature& signature);
   void ToParamList(const std::vector<std::string>& lines);
 

@@ -45,8 +45,8 @@ std::optional<std::string> WhyNoVkprobeCallCommand(const request::Signature& sig
 
 std::string VkprobeCallCommand(const request::Signature& signature) {
   if (const auto why = WhyNoVkprobeCallCommand(signature)) throw Error(*why);
-  std::string command = "vkprobe-call --sid " + text::ShellQuote(SessionOf(signature)) +
-                        " --uid " + text::ShellQuote(signature.parts.front()) + " --";
+  std::string command = "vkprobe-call --sid " + text::ShellQuote(SessionOf(signature)) + " --uid " +
+                        text::ShellQuote(signature.parts.front()) + " --";
   for (const std::string& line : OwnLines(signature)) command += ' ' + text::ShellQuote(line);
   return command;
 }

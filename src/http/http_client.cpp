@@ -72,7 +72,8 @@ struct HttpClient::State {
     const std::string* body;
     const std::vector<std::string>* form_lines;
     bool follow;  // a redirect answer is followed, not the last the call takes
-    const Hop* repeated = nullptr;  // whose request goes out again as it was, if any
+    // Whose request goes out again as it was, if any.
+    const Hop* repeated = nullptr;
     bool redirect = false;
     Url next = {};         // where a followed redirect leads
     bool settled = false;  // the answer has decided whether the connection stays

@@ -228,9 +228,8 @@ void TForm1::OpenParamSet() {
 }
 
 void TForm1::SaveParamSet() {
-  const std::optional<std::string> path =
-      vkprobe::ui::SaveFileName(this, QStringLiteral("Сохранить набор параметров"),
-                                QStringLiteral("параметры.txt"));
+  const std::optional<std::string> path = vkprobe::ui::SaveFileName(
+      this, QStringLiteral("Сохранить набор параметров"), QStringLiteral("параметры.txt"));
   if (path) vkprobe::request::WriteParamFile(*path, ListBox1->Items());
 }
 
@@ -256,8 +255,9 @@ vkprobe::exchange::ExchangeWindow& TForm1::Exchange() {
   return *exchange_window_;
 }
 
-void TForm1::ResendCall(vkprobe::http::Hop post, vkprobe::request::Signature signature) {
-  Exchange().SignedCall(IdHTTP1.Journal().NextCall(), std::move(signature));
+void TForm1::ResendCall(const vkprobe::http::Hop& post,
+                        const vkprobe::request::Signature& signature) {
+  Exchange().SignedCall(IdHTTP1.Journal().NextCall(), signature);
   IdHTTP1.Resend(post);
   IdHTTP1.Disconnect();
 }

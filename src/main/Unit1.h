@@ -79,7 +79,7 @@ class TForm1 : public QWidget {
   // The list's lines replaced by `lines`, as typing them in that order would.
   void ReplaceParamLines(const std::vector<std::string>& lines);
   // The exchange window's "Повторить": the post's bytes again, its answer a new call there.
-  void ResendCall(vkprobe::http::Hop post, vkprobe::request::Signature signature);
+  void ResendCall(const vkprobe::http::Hop& post, const vkprobe::request::Signature& signature);
 
   // One signed call of `lines` as the send button makes it, its answer in Memo1; when the
   // answer is error 14, the captcha dialog, and on OK the same lines with the captcha's two.

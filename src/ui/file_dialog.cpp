@@ -53,7 +53,8 @@ class RussianColumns : public QIdentityProxyModel {
     switch (index.column()) {
       case 1:
         // Exact, as the exchange window counts bytes; Qt would write "KiB" even here.
-        return files->isDir(file) ? QString() : russian.toString(files->size(file)) + QStringLiteral(" Б");
+        return files->isDir(file) ? QString()
+                                  : russian.toString(files->size(file)) + QStringLiteral(" Б");
       case 2:
         return files->isDir(file) ? QStringLiteral("Папка") : files->type(file);
       case 3:

@@ -1,7 +1,8 @@
-// The open and save dialogs for a file the user picks: the toolkit's own file dialog, modal
-// to `parent`, in Russian as the windows are. It remembers the last directory for the rest of the run only: the history and
-// last directory that Qt's dialog would keep in the user's settings (QtProject.conf) go to a
-// directory of this run's, removed when the program ends, so no run leaves state for the next.
+// The open and save dialogs for a file the user picks: the toolkit's own file dialog, modal to
+// `parent`, in Russian as the windows are. Each starts in the directory of the last file chosen
+// in this run; the history and last directory that Qt's dialog would keep in the user's settings
+// (QtProject.conf) go to a directory of this run's, removed when the program ends, so no run
+// leaves state for the next.
 #pragma once
 
 #include <QDateTime>

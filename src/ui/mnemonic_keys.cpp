@@ -28,8 +28,7 @@ class MnemonicKeys : public QObject {
     QWidget* focus = QApplication::focusWidget();
     if (!widget || (widget != focus && !(focus == nullptr && widget->isWindow()))) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
-    if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier ||
-        press->key() > 0xFFFF) {
+    if ((press->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || press->key() > 0xFFFF) {
       return false;
     }
     // The key as it came, too: on X11 the ru group offers the shortcuts a key of its own only

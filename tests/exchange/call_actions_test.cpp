@@ -137,8 +137,9 @@ TEST_F(CallActionsTest, TheCallsOwnLinesGoToTheListAndAreSentAsBefore) {
 // the copied command, which posts the same form as the window did.
 TEST_F(CallActionsTest, TheCopiedCommandRunByBashPostsTheSameForm) {
   static const std::vector<std::string> kPieces = {
-      "a", "7", "=", "&", "'", "\"", "\\", "$HOME", "$(false)", "`", "!", "*", ";", "|", "#",
-      "~", " ", "\t", "\n", "\r", "\x01", "\x7f", "%20", "ж", "ё", "😀", "\xff", "-", "--"};
+      "a",    "7",    "=",   "&", "'", "\"", "\\",   "$HOME", "$(false)", "`",
+      "!",    "*",    ";",   "|", "#", "~",  " ",    "\t",    "\n",       "\r",
+      "\x01", "\x7f", "%20", "ж", "ё", "😀",  "\xff", "-",     "--"};
   std::mt19937 random(29);
   auto piece = [&] {
     return kPieces[std::uniform_int_distribution<std::size_t>(0, kPieces.size() - 1)(random)];
@@ -163,14 +164,14 @@ TEST_F(CallActionsTest, TheCopiedCommandRunByBashPostsTheSameForm) {
 
     // The settings as a user has them, here in their variables.
     peer_.Script(OkAnswer("{\"response\":1}"));
-    const vkprobe::test::ProcessResult bash = vkprobe::test::RunProcess(
-        {"bash", "--norc", "--noprofile", "-c", command.toStdString()},
-        {{"PATH", call_dir.string() + ":/usr/bin:/bin"},
-         {"HOME", home_.string()},
-         {"XDG_CONFIG_HOME", (home_ / "no-config").string()},
-         {"VKPROBE_APP_SECRET", kSecret},
-         {"VKPROBE_SITE_ROOT", peer_.Url("")},
-         {"VKPROBE_API_ENDPOINT", peer_.Url("/api.php")}});
+    const vkprobe::test::ProcessResult bash =
+        vkprobe::test::RunProcess({"bash", "--norc", "--noprofile", "-c", command.toStdString()},
+                                  {{"PATH", call_dir.string() + ":/usr/bin:/bin"},
+                                   {"HOME", home_.string()},
+                                   {"XDG_CONFIG_HOME", (home_ / "no-config").string()},
+                                   {"VKPROBE_APP_SECRET", kSecret},
+                                   {"VKPROBE_SITE_ROOT", peer_.Url("")},
+                                   {"VKPROBE_API_ENDPOINT", peer_.Url("/api.php")}});
     EXPECT_EQ(bash.status, 0) << bash.err;
     ASSERT_TRUE(peer_.WaitForRequests(sent + 1));
     EXPECT_EQ(BodyOf(peer_.Request(sent)), BodyOf(peer_.Request(sent - 1)));

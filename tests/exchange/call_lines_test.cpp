@@ -32,10 +32,10 @@ std::string ReferenceQuoted(std::string_view word) {
 // Pieces that a shell, a terminal or the clipboard would read as something else.
 std::string RandomLine(std::mt19937& random) {
   static const std::vector<std::string> kPieces = {
-      "a", "Z", "9", "=", "&", "method=", "'", "\"", "\\", "$", "$(id)", "`", "!", "*", "?",
-      ";", "|", "<", ">", "(", ")", "{", "}", "[", "]", "#", "~", " ", "\t", "\n", "\r",
-      "\x01", "\x1b[31m", "\x7f", "%", "я", "ё", "€", "😀", "\xff", "\xc3", "\xe2\x82", "-",
-      "--", "--sid"};
+      "a", "Z", "9", "=",    "&",    "method=",  "'",  "\"",   "\\",       "$",    "$(id)", "`",
+      "!", "*", "?", ";",    "|",    "<",        ">",  "(",    ")",        "{",    "}",     "[",
+      "]", "#", "~", " ",    "\t",   "\n",       "\r", "\x01", "\x1b[31m", "\x7f", "%",     "я",
+      "ё", "€", "😀", "\xff", "\xc3", "\xe2\x82", "-",  "--",   "--sid"};
   std::string line;
   const int length = std::uniform_int_distribution(0, 12)(random);
   for (int i = 0; i < length; ++i) {

@@ -48,9 +48,10 @@ TEST(SaveHarButtonTest, AnEmptyJournalCannotBeSavedAndTheDialogOffersATimedName)
   });
   script.Run([&] { QTest::mouseClick(save, Qt::LeftButton); });
   EXPECT_EQ(script.Unused(), 0u);
-  EXPECT_TRUE(QRegularExpression(u"^vkprobe-20\\d\\d[01]\\d[0-3]\\d-[0-2]\\d[0-5]\\d[0-5]\\d\\.har$"_s)
-                  .match(offered)
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(u"^vkprobe-20\\d\\d[01]\\d[0-3]\\d-[0-2]\\d[0-5]\\d[0-5]\\d\\.har$"_s)
+          .match(offered)
+          .hasMatch())
       << offered.toStdString();
 
   QTest::mouseClick(clear, Qt::LeftButton);

@@ -534,8 +534,9 @@ TEST_F(HttpClientTest, AResendPutsTheSameBytesOnTheWireAsANewCall) {
   client_.CustomHeaders.SetText(std::string(kSessionLine) + "1");
   std::vector<std::string> lines = {"method=wall.post", "message=" + std::string(300000, 'x'),
                                     "text=a b&c"};
-  peer_.Script("HTTP/1.1 200 OK\r\nSet-Cookie: remixsid=2; path=/\r\nConnection: keep-alive\r\n"
-               "Content-Length: 2\r\n\r\nok");
+  peer_.Script(
+      "HTTP/1.1 200 OK\r\nSet-Cookie: remixsid=2; path=/\r\nConnection: keep-alive\r\n"
+      "Content-Length: 2\r\n\r\nok");
   client_.PostForm(peer_.Url("/api.php"), lines);
   const Hop first = client_.Journal().Hops().back();
 
@@ -566,6 +567,27 @@ TEST_F(HttpClientTest, AResendPutsTheSameBytesOnTheWireAsANewCall) {
   EXPECT_EQ(hops[1].body, "again");
   EXPECT_EQ(hops[2].Final()->status, 302);
   EXPECT_EQ(hops[3].error, "HTTP/1.1 500 Internal Server Error");
+}
+
+// In a full journal the resent hop is the oldest, which the new hop pushes out while the resend
+// still holds it.
+TEST_F(HttpClientTest, AResendOfTheHopTheNewOnePushesOut) {
+  std::vector<std::string> lines = {"method=getProfiles", "uids=1"};
+  peer_.Script(kOk);
+  client_.PostForm(peer_.Url("/api.php"), lines);
+  for (std::size_t i = 1; i < Journal::kMaxHops; ++i) {
+    peer_.Script(kOk);
+    client_.GetPage(peer_.Url("/"));
+  }
+  const std::deque<Hop>& hops = client_.Journal().Hops();
+  ASSERT_EQ(hops.size(), Journal::kMaxHops);
+  ASSERT_EQ(hops.front().method, "POST");
+  peer_.Script(kOk);
+  EXPECT_EQ(client_.Resend(hops.front()), "ok");
+  ASSERT_EQ(hops.size(), Journal::kMaxHops);
+  EXPECT_EQ(hops.front().method, "GET");
+  EXPECT_EQ(hops.back().request, peer_.Request(0));
+  EXPECT_EQ(peer_.Request(Journal::kMaxHops), peer_.Request(0));
 }
 
 }  // namespace

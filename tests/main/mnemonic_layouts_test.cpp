@@ -51,7 +51,9 @@ TEST(MnemonicLayoutsTest, EachMnemonicAnswersItsKeyInTheUsAndTheRuGroup) {
   } keys[] = {
       {"a", "Cyrillic_ef", [&] { return filter->hasFocus(); }, [&] { tabs->setFocus(); }},
       {"u", "Cyrillic_ghe",
-       [&] { return QGuiApplication::clipboard()->text() == QString::fromStdString(peer.Url("/")); },
+       [&] {
+         return QGuiApplication::clipboard()->text() == QString::fromStdString(peer.Url("/"));
+       },
        [] { QGuiApplication::clipboard()->setText(u"-"_s); }},
       {"n", "Cyrillic_te", [&] { return tabs->currentIndex() == 2; },
        [&] { tabs->setCurrentIndex(1); }},

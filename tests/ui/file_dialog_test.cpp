@@ -86,7 +86,8 @@ TEST(FileDialogTest, TheSaveDialogOffersTheNameInRussian) {
     offered_again = name->text();
     auto* list = dialog->findChild<QAbstractItemView*>(u"treeView"_s);
     ASSERT_NE(list, nullptr);
-    for (int i = 0; i < 300 && list->model()->rowCount(list->rootIndex()) < 2; ++i) QTest::qWait(10);
+    for (int i = 0; i < 300 && list->model()->rowCount(list->rootIndex()) < 2; ++i)
+      QTest::qWait(10);
     texts = TextsOf(*dialog);
     QTest::keyClick(name, Qt::Key_Return);
   });
@@ -106,11 +107,15 @@ TEST(FileDialogTest, TheSaveDialogOffersTheNameInRussian) {
   const QRegularExpression latin(u"[A-Za-z]{2,}"_s);
   EXPECT_TRUE(texts.contains(u"папка"_s));
   EXPECT_TRUE(texts.contains(u"Папка"_s));
-  EXPECT_TRUE(texts.contains(QLocale(QLocale::Russian).toString(3000) + u" Б"_s)) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(QLocale(QLocale::Russian).toString(3000) + u" Б"_s))
+      << texts.join(u'|').toStdString();
   for (QString text : texts) {
     // Paths and the user's name, where the dialog names the home directory.
     if (text.startsWith(u'/') || text == QDir::home().dirName()) continue;
-    text.remove(u"HAR"_s).remove(directory.path()).remove(u"vkprobe-20270101-060510.har"_s).remove(u"old.har"_s);
+    text.remove(u"HAR"_s)
+        .remove(directory.path())
+        .remove(u"vkprobe-20270101-060510.har"_s)
+        .remove(u"old.har"_s);
     text.remove(u"first.har"_s).remove(u"(*)"_s);
     EXPECT_FALSE(latin.match(text).hasMatch()) << text.toStdString();
   }

@@ -133,7 +133,8 @@ TEST_F(MnemonicKeysTest, APressNoMnemonicTakesReachesTheFocusedWidgetAsItWas) {
   QTest::keyClick(field_, Qt::Key_A);
   EXPECT_EQ(keys, (QList<int>{u'Q', u'Я', Qt::Key_A, Qt::Key_U, u'Ф', Qt::Key_A}));
   // Neither twin, Й nor Z, arrived as typed text.
-  EXPECT_FALSE(field_->text().contains(u'й') || field_->text().contains(u'z')) << field_->text().toStdString();
+  EXPECT_FALSE(field_->text().contains(u'й') || field_->text().contains(u'z'))
+      << field_->text().toStdString();
   EXPECT_EQ(copied_, 0);
 }
 
