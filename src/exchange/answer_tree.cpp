@@ -107,7 +107,7 @@ AnswerTree::AnswerTree(QWidget* parent) : QWidget(parent) {
     made->setObjectName(QLatin1String(name));
     return made;
   };
-  expand_all_ = button(QStringLiteral("Разверн&уть всё"), "answer_tree_expand_all");
+  expand_all_ = button(QStringLiteral("Развернуть всё"), "answer_tree_expand_all");
   collapse_all_ = button(QStringLiteral("Свернуть всё"), "answer_tree_collapse_all");
   copy_value_ = button(QStringLiteral("Копировать значение"), "answer_tree_copy_value");
   copy_path_ = button(QStringLiteral("Копировать путь"), "answer_tree_copy_path");

@@ -1,5 +1,6 @@
 #include "exchange/exchange_window.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeySequence>
@@ -47,6 +48,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   AddShortcuts();
 
   for (const http::Hop& hop : journal_.Hops()) call_list_->AddHop(hop);
+  EnableSaveHar();
   ShowNewest();
   journal_.OnHopEnded([this](const http::Hop& hop) { HopEnded(hop); });
 }
@@ -66,7 +68,7 @@ void ExchangeWindow::MakeParts() {
       Named(new QCheckBox(QStringLiteral("Следить за новы&ми")), QStringLiteral("follow_newest"));
   follow_newest_->setChecked(true);
   follow_newest_->setAccessibleName(QStringLiteral("Следить за новыми вызовами"));
-  compare_ = Named(new QPushButton(QStringLiteral("Сравнит&ь…")), QStringLiteral("compare"));
+  compare_ = Named(new QPushButton(QStringLiteral("Сравнить…")), QStringLiteral("compare"));
   compare_->setAccessibleName(QStringLiteral("Сравнить два вызова"));
   clear_journal_ =
       Named(new QPushButton(QStringLiteral("&Очистить")), QStringLiteral("clear_journal"));
@@ -80,6 +82,7 @@ void ExchangeWindow::MakeParts() {
   har_progress_ = Named(new QLabel, QStringLiteral("har_progress"));
   har_progress_->hide();
   hop_view_ = Named(new HopView, QStringLiteral("hop_view"));
+  call_actions_ = Named(new CallActions(journal_), QStringLiteral("call_actions"));
 }
 
 void ExchangeWindow::LayOut() {
@@ -111,6 +114,7 @@ void ExchangeWindow::LayOut() {
   layout->addLayout(list_controls);
   layout->addWidget(list_label);
   layout->addWidget(splitter);
+  layout->addWidget(call_actions_);
   layout->addLayout(export_controls);
 }
 
@@ -187,6 +191,7 @@ void ExchangeWindow::HopEnded(const http::Hop& hop) {
   const http::Hop* shown = Selected();
   const std::uint64_t shown_serial = shown ? shown->serial : 0;
   call_list_->AddHop(hop);
+  EnableSaveHar();
   if (follow) {
     ShowNewest();
   } else if (current == call_list_->currentItem()) {
@@ -216,13 +221,15 @@ void ExchangeWindow::Clear() {
   matches_.clear();
   signatures_.clear();
   call_list_->clear();
+  EnableSaveHar();
   details_stale_ = true;
   if (isVisible()) ShowSelected();
 }
 
 void ExchangeWindow::SaveHar() {
   const std::optional<std::string> path =
-      ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"));
+      ui::SaveFileName(this, QStringLiteral("Сохранить как HAR"),
+                       ui::TimedName(QDateTime::currentDateTime(), QStringLiteral(".har")));
   if (!path) return;
   save_har_->setEnabled(false);
   clear_journal_->setEnabled(false);
@@ -240,7 +247,7 @@ void ExchangeWindow::HarSaved(const std::string& error) {
   // Told by the save itself, which goes once it has finished telling.
   har_save_.release()->deleteLater();
   har_progress_->hide();
-  save_har_->setEnabled(true);
+  EnableSaveHar();
   clear_journal_->setEnabled(true);
   if (!error.empty()) throw Error(error);
 }
@@ -297,6 +304,13 @@ void ExchangeWindow::ShowSelected() {
   const http::Hop* hop = Selected();
   const auto signature = hop ? signatures_.find(hop->call) : signatures_.end();
   hop_view_->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
+  call_actions_->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
+}
+
+void ExchangeWindow::EnableSaveHar() {
+  const bool empty = journal_.Hops().empty();
+  save_har_->setEnabled(!empty && !har_save_);
+  save_har_->setToolTip(empty ? QStringLiteral("Журнал пуст: сохранять нечего") : QString());
 }
 
 void ExchangeWindow::ShowMatch(std::size_t index) {

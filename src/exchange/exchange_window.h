@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "exchange/call_actions.h"
 #include "exchange/call_list.h"
 #include "exchange/compare_window.h"
 #include "exchange/har_save.h"
@@ -45,6 +46,9 @@ class ExchangeWindow : public QWidget {
   // The signature of the API post that goes out as the journal's call `call`: the hops of
   // that call show it.
   void SignedCall(std::uint64_t call, request::Signature signature);
+
+  // Resending and editing the selected call, which its owner carries out.
+  CallActions& Actions() { return *call_actions_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -71,6 +75,8 @@ class ExchangeWindow : public QWidget {
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();
+  // "Сохранить как HAR…" only for a journal with hops, and not while a save runs.
+  void EnableSaveHar();
   // The selected call and the one before it, compared in a window of their own.
   void OpenCompare();
   // The signature of the API post that went out as call `call`, or null.
@@ -88,6 +94,7 @@ class ExchangeWindow : public QWidget {
   // How far a long save has come; hidden otherwise.
   QLabel* har_progress_;
   HopView* hop_view_;
+  CallActions* call_actions_;
 
   http::Journal& journal_;
   // By call serial, for the calls still in the journal and the one about to go out.

@@ -1,6 +1,7 @@
 #include "exchange/hop_view.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ QTreeWidget* Table(const QStringList& titles, const QString& name) {
 // A toggle for wrapping the lines of `view`, which `wrap` does.
 QCheckBox* WrapToggle(QWidget* view, bool wrapped, std::function<void(bool)> wrap,
                       const QString& name) {
-  auto* toggle = Named(new QCheckBox(QStringLiteral("Пе&реносить строки")), name);
+  auto* toggle = Named(new QCheckBox(QStringLiteral("Переносит&ь строки")), name);
   toggle->setChecked(wrapped);
   QObject::connect(toggle, &QCheckBox::toggled, view, std::move(wrap));
   return toggle;
@@ -106,9 +107,9 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   tabs_ = Named(new QTabWidget, QStringLiteral("tabs"));
   ui::ReadOpenTabAsSelected(*tabs_->tabBar());
   tabs_->addTab(RequestPage(), QStringLiteral("&Запрос"));
-  tabs_->addTab(AnswerHeadPage(), QStringLiteral("За&головки ответа"));
+  tabs_->addTab(AnswerHeadPage(), QStringLiteral("З&аголовки ответа"));
   tabs_->addTab(BodyPage(), QStringLiteral("&Тело ответа"));
-  tabs_->addTab(cookies_, QStringLiteral("&Cookies"));
+  tabs_->addTab(cookies_, QStringLiteral("C&ookies"));
   tabs_->addTab(SignaturePage(), QStringLiteral("&Подпись"));
 
   find_ = Named(new FindBar, QStringLiteral("find_bar"));
@@ -171,7 +172,7 @@ QWidget* HopView::BodyPage() {
                             QStringLiteral("body_as_received"));
   body_wrap_ = WrapToggle(body_text_, QStringLiteral("body_wrap"));
   body_as_tree_ =
-      Named(new QCheckBox(QStringLiteral("В виде дерев&а")), QStringLiteral("body_as_tree"));
+      Named(new QCheckBox(QStringLiteral("В виде дерева")), QStringLiteral("body_as_tree"));
   body_tree_ = Named(new AnswerTree, QStringLiteral("body_tree"));
   body_tree_->hide();
   auto* toggles = new QHBoxLayout;
@@ -438,7 +439,8 @@ void HopView::SaveBody() {
   }
   // Kept apart: the journal may drop the hop while the dialog runs the event loop.
   const std::string body = hop_->body;
-  const std::optional<std::string> path = ui::SaveFileName(this, caption);
+  const std::optional<std::string> path = ui::SaveFileName(
+      this, caption, ui::TimedName(QDateTime::currentDateTime(), QStringLiteral("-body")));
   // Owner-only: an error answer echoes the request's parameters, the session among them.
   if (path) file::WriteFile(*path, body, "the file", file::Privacy::kOwnerOnly);
 }

@@ -6,36 +6,14 @@
 #include "error.h"
 #include "http/ascii.h"
 #include "http/header_line.h"
-#include "text/bytes.h"
+#include "text/shell_quote.h"
 #include "text/text.h"
 
 namespace vkprobe::http {
 
-namespace {
+using text::ShellQuote;
 
-// Text that is not valid UTF-8 goes with every byte from 0x80 on escaped: a terminal or the
-// clipboard would turn such bytes into replacement characters, and the command would send
-// other bytes than the request did.
-std::string ShellQuote(std::string_view text) {
-  const bool escape_high = !text::IsUtf8(text);
-  if (!escape_high && !text::HasControlByte(text)) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
-    return quoted + "'";
-  }
-  std::string quoted = "$'";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '\'') {
-      quoted += {'\\', c};
-    } else if (text::IsControlByte(c) || (escape_high && byte >= 0x80)) {
-      text::AppendEscapedByte(quoted, byte, text::HexCase::kLower);
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
+namespace {
 
 // Bash's printf format that writes exactly `bytes`: printable ASCII as it stands, every other
 // byte, "%", "\\" and "'" as three octal digits.

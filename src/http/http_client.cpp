@@ -73,6 +73,8 @@ struct HttpClient::State {
     const std::string* body;
     const std::vector<std::string>* form_lines;
     bool follow;  // a redirect answer is followed, not the last the call takes
+    // Whose request goes out again as it was, if any.
+    const Hop* repeated = nullptr;
     bool redirect = false;
     Url next = {};         // where a followed redirect leads
     bool settled = false;  // the answer has decided whether the connection stays
@@ -83,6 +85,8 @@ struct HttpClient::State {
   // `form_lines` its lines.
   std::string Call(const HeaderLines& custom, const std::string& url, const std::string* form,
                    const std::vector<std::string>* form_lines);
+  // A call of one hop that sends `sent`'s request bytes again.
+  std::string Repeat(const Hop& sent);
   // RunHop with its journal entry, which is kept also when the hop fails.
   AnswerHead JournalHop(HopPlan& plan);
   // Sends the hop's request and reads its answer; a final status other than a success fails
@@ -145,6 +149,25 @@ std::string HttpClient::State::Call(const HeaderLines& custom, const std::string
   }
 }
 
+std::string HttpClient::State::Repeat(const Hop& sent) {
+  const std::uint64_t call = journal.BeginCall();
+  const Url target = SplitUrl(sent.url);
+  connection.SetDeadline(std::chrono::steady_clock::now() + limits.call_deadline);
+  const HeaderLines none;
+  HopPlan plan{.call = call,
+               .custom = none,
+               .first = target,
+               .target = target,
+               .method = sent.method,
+               .version = sent.version,
+               .body = nullptr,
+               .form_lines = nullptr,
+               .follow = false,
+               .repeated = &sent};
+  JournalHop(plan);
+  return std::move(plan.answer);
+}
+
 AnswerHead HttpClient::State::JournalHop(HopPlan& plan) {
   Hop hop = journal.Begin(plan.call, std::string(plan.method), plan.target.Text());
   const auto start = std::chrono::steady_clock::now();
@@ -176,31 +199,41 @@ AnswerHead HttpClient::State::RunHop(HopPlan& plan, Hop& hop,
                                      std::chrono::steady_clock::time_point start) {
   const Url& target = plan.target;
   if (target.scheme != "http") throw Error("IOHandler value is not valid");
-  RequestHead request{
-      .method = plan.method,
-      .target = target.Target(),
-      .version = plan.version,
-      .connection = connection_setting,
-      .content_type = content_type,
-      .content_length = plan.body ? std::optional(plan.body->size()) : std::nullopt,
-      .custom_lines = &plan.custom.Lines(),
-      // The caller's session line is meant for the host it named, not for wherever a
-      // redirect points.
-      .drop_custom_cookie = !target.SameOrigin(plan.first),
-      .host = target.HostHeader(),
-      .stored_cookies =
-          cookies ? cookies->Select(target.host, target.directory, Now()) : std::nullopt,
-  };
-  const std::string_view body = plan.body ? std::string_view(*plan.body) : "";
-  hop.target = request.target;
-  hop.version = plan.version;
-  hop.request = BuildRequestHead(request, hop.request_headers);
-  hop.head_size = hop.request.size();
-  hop.request += body;
-  if (plan.form_lines) hop.form_lines = *plan.form_lines;
+  if (plan.repeated) {
+    const Hop& sent = *plan.repeated;
+    hop.target = sent.target;
+    hop.version = sent.version;
+    hop.request = sent.request;
+    hop.head_size = sent.head_size;
+    hop.request_headers = sent.request_headers;
+    hop.form_lines = sent.form_lines;
+  } else {
+    RequestHead request{
+        .method = plan.method,
+        .target = target.Target(),
+        .version = plan.version,
+        .connection = connection_setting,
+        .content_type = content_type,
+        .content_length = plan.body ? std::optional(plan.body->size()) : std::nullopt,
+        .custom_lines = &plan.custom.Lines(),
+        // The caller's session line is meant for the host it named, not for wherever a
+        // redirect points.
+        .drop_custom_cookie = !target.SameOrigin(plan.first),
+        .host = target.HostHeader(),
+        .stored_cookies =
+            cookies ? cookies->Select(target.host, target.directory, Now()) : std::nullopt,
+    };
+    hop.target = request.target;
+    hop.version = plan.version;
+    hop.request = BuildRequestHead(request, hop.request_headers);
+    hop.head_size = hop.request.size();
+    if (plan.body) hop.request += *plan.body;
+    if (plan.form_lines) hop.form_lines = *plan.form_lines;
+  }
 
   if (Connect(target)) hop.connected = Since(start, std::chrono::steady_clock::now());
-  connection.Send(std::string_view(hop.request).substr(0, hop.head_size), body);
+  const std::string_view request = hop.request;
+  connection.Send(request.substr(0, hop.head_size), request.substr(hop.head_size));
   hop.sent = Since(start, std::chrono::steady_clock::now());
 
   AnswerHead head = ReadHead(target.host, hop);
@@ -301,6 +334,11 @@ std::string HttpClient::PostForm(const std::string& url, std::vector<std::string
   state_->connection_setting = kKeepAlive;
   Disconnect();
   return state_->Call(CustomHeaders, url, &body, &lines);
+}
+
+std::string HttpClient::Resend(const Hop& sent) {
+  Disconnect();
+  return state_->Repeat(sent);
 }
 
 void HttpClient::Disconnect() { state_->connection.Close(); }

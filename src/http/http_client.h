@@ -56,6 +56,10 @@ class HttpClient {
   std::string GetPage(const std::string& url);
   // POST over HTTP/1.0 of `lines` as a form; rewrites each line's value to its encoded form.
   std::string PostForm(const std::string& url, std::vector<std::string>& lines);
+  // Puts `sent`'s request bytes on the wire again, unchanged, as a new call of one hop on a new
+  // connection: a redirect answer ends it, as the redirect limit would. The body of the answer.
+  // `sent` may be a hop of this client's journal, even the one the new hop pushes out.
+  std::string Resend(const Hop& sent);
   // Closes the open connection, if any.
   void Disconnect();
   // Every hop of every call, failed ones included, as it went over the wire.

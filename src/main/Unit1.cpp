@@ -230,13 +230,16 @@ void TForm1::OpenParamSet() {
 }
 
 void TForm1::SaveParamSet() {
-  const std::optional<std::string> path =
-      vkprobe::ui::SaveFileName(this, QStringLiteral("Сохранить набор параметров"));
+  const std::optional<std::string> path = vkprobe::ui::SaveFileName(
+      this, QStringLiteral("Сохранить набор параметров"), QStringLiteral("параметры.txt"));
   if (path) vkprobe::request::WriteParamFile(*path, ListBox1->Items());
 }
 
 void TForm1::OpenParamFile(const std::string& path) {
-  const std::vector<std::string> lines = vkprobe::request::ReadParamFile(path);
+  ReplaceParamLines(vkprobe::request::ReadParamFile(path));
+}
+
+void TForm1::ReplaceParamLines(const std::vector<std::string>& lines) {
   ListBox1->clear();
   for (const std::string& line : lines) ListBox1->Add(line);
 }
@@ -246,8 +249,19 @@ void TForm1::ShowExchange() { Exchange().Open(); }
 vkprobe::exchange::ExchangeWindow& TForm1::Exchange() {
   if (!exchange_window_) {
     exchange_window_ = new vkprobe::exchange::ExchangeWindow(IdHTTP1.Journal());
+    vkprobe::exchange::CallActions& actions = exchange_window_->Actions();
+    connect(&actions, &vkprobe::exchange::CallActions::Resend, this, &TForm1::ResendCall);
+    connect(&actions, &vkprobe::exchange::CallActions::ToParamList, this,
+            &TForm1::ReplaceParamLines);
   }
   return *exchange_window_;
+}
+
+void TForm1::ResendCall(const vkprobe::http::Hop& post,
+                        const vkprobe::request::Signature& signature) {
+  Exchange().SignedCall(IdHTTP1.Journal().NextCall(), signature);
+  IdHTTP1.Resend(post);
+  IdHTTP1.Disconnect();
 }
 
 void TForm1::LoginSessionCaptured(const std::string& session_id, bool accepted) {

@@ -76,6 +76,10 @@ class TForm1 : public QWidget {
  private:
   // The menu, the keys and the drop of the parameter sets.
   void ConnectParamSets();
+  // The list's lines replaced by `lines`, as typing them in that order would.
+  void ReplaceParamLines(const std::vector<std::string>& lines);
+  // The exchange window's "Повторить": the post's bytes again, its answer a new call there.
+  void ResendCall(const vkprobe::http::Hop& post, const vkprobe::request::Signature& signature);
 
   // One signed call of `lines` as the send button makes it, its answer in Memo1; when the
   // answer is error 14, the captcha dialog, and on OK the same lines with the captcha's two.

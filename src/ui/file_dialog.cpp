@@ -1,6 +1,10 @@
 #include "ui/file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -27,8 +31,46 @@ void KeepDialogStateForThisRun() {
   (void)redirected;
 }
 
-std::optional<std::string> Chosen(const QString& path) {
+// Where the last dialog of this run was left, for the next to start in; empty before the first.
+QString& LastDirectory() {
+  static QString directory;
+  return directory;
+}
+
+// The list's sizes and dates in Russian, which Qt writes in the system's locale, and
+// directories called "Папка", a text Qt's Russian translations lack.
+class RussianColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || index.column() == 0) {
+      return QIdentityProxyModel::data(index, role);
+    }
+    const QModelIndex file = mapToSource(index);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    switch (index.column()) {
+      case 1:
+        // Exact, as the exchange window counts bytes; Qt would write "KiB" even here.
+        return files->isDir(file) ? QString()
+                                  : russian.toString(files->size(file)) + QStringLiteral(" Б");
+      case 2:
+        return files->isDir(file) ? QStringLiteral("Папка") : files->type(file);
+      case 3:
+        return russian.toString(files->lastModified(file), QLocale::ShortFormat);
+      default:
+        return QIdentityProxyModel::data(index, role);
+    }
+  }
+};
+
+std::optional<std::string> Chosen(QFileDialog& dialog) {
+  dialog.setProxyModel(new RussianColumns(&dialog));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QString path = dialog.selectedFiles().value(0);
   if (path.isEmpty()) return std::nullopt;
+  LastDirectory() = QFileInfo(path).absolutePath();
   return ToAnsi(path);
 }
 
@@ -36,12 +78,22 @@ std::optional<std::string> Chosen(const QString& path) {
 
 std::optional<std::string> OpenFileName(QWidget* parent, const QString& caption) {
   KeepDialogStateForThisRun();
-  return Chosen(QFileDialog::getOpenFileName(parent, caption));
+  QFileDialog dialog(parent, caption, LastDirectory());
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return Chosen(dialog);
 }
 
-std::optional<std::string> SaveFileName(QWidget* parent, const QString& caption) {
+std::optional<std::string> SaveFileName(QWidget* parent, const QString& caption,
+                                        const QString& name) {
   KeepDialogStateForThisRun();
-  return Chosen(QFileDialog::getSaveFileName(parent, caption));
+  QFileDialog dialog(parent, caption, LastDirectory());
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectFile(name);
+  return Chosen(dialog);
+}
+
+QString TimedName(const QDateTime& at, const QString& ending) {
+  return at.toLocalTime().toString(QStringLiteral("'vkprobe-'yyyyMMdd-HHmmss")) + ending;
 }
 
 }  // namespace vkprobe::ui

@@ -523,3 +523,72 @@ TEST_F(HttpClientTest, ARedirectBodyIsDiscardedWithTheShortWait) {
 
 }  // namespace
 }  // namespace vkprobe::http
+
+namespace vkprobe::http {
+namespace {
+
+// The bytes go out again as they were, though the cookies the first answer set would change a
+// new request, on a connection of their own, as a call of their own; a redirect answer ends
+// the call and a failing status fails it, both journaled.
+TEST_F(HttpClientTest, AResendPutsTheSameBytesOnTheWireAsANewCall) {
+  client_.CustomHeaders.SetText(std::string(kSessionLine) + "1");
+  std::vector<std::string> lines = {"method=wall.post", "message=" + std::string(300000, 'x'),
+                                    "text=a b&c"};
+  peer_.Script(
+      "HTTP/1.1 200 OK\r\nSet-Cookie: remixsid=2; path=/\r\nConnection: keep-alive\r\n"
+      "Content-Length: 2\r\n\r\nok");
+  client_.PostForm(peer_.Url("/api.php"), lines);
+  const Hop first = client_.Journal().Hops().back();
+
+  peer_.Script("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nagain");
+  EXPECT_EQ(client_.Resend(first), "again");
+  peer_.Script("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(client_.Resend(first), "");
+  peer_.Script("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(ErrorOf([&] { client_.Resend(first); }), "HTTP/1.1 500 Internal Server Error");
+
+  ASSERT_EQ(peer_.Requests().size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(peer_.Request(i), peer_.Request(0)) << i;
+  EXPECT_EQ(ConnectionsOfRequests(), (std::vector<int>{0, 1, 2, 3}));
+
+  const std::deque<Hop>& hops = client_.Journal().Hops();
+  ASSERT_EQ(hops.size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(hops[i].call, first.call + i);
+    EXPECT_EQ(hops[i].method, "POST");
+    EXPECT_EQ(hops[i].url, first.url);
+    EXPECT_EQ(hops[i].request, first.request);
+    EXPECT_EQ(hops[i].head_size, first.head_size);
+    EXPECT_EQ(hops[i].form_lines, first.form_lines);
+    EXPECT_EQ(hops[i].bytes_sent, first.request.size());
+    EXPECT_FALSE(hops[i].followed_as_redirect);
+  }
+  EXPECT_EQ(hops[1].body, "again");
+  EXPECT_EQ(hops[2].Final()->status, 302);
+  EXPECT_EQ(hops[3].error, "HTTP/1.1 500 Internal Server Error");
+}
+
+// In a full journal the resent hop is the oldest, which the new hop pushes out while the resend
+// still holds it.
+TEST_F(HttpClientTest, AResendOfTheHopTheNewOnePushesOut) {
+  std::vector<std::string> lines = {"method=getProfiles", "uids=1"};
+  peer_.Script(kOk);
+  client_.PostForm(peer_.Url("/api.php"), lines);
+  for (std::size_t i = 1; i < Journal::kMaxHops; ++i) {
+    peer_.Script(kOk);
+    client_.GetPage(peer_.Url("/"));
+  }
+  const std::deque<Hop>& hops = client_.Journal().Hops();
+  ASSERT_EQ(hops.size(), Journal::kMaxHops);
+  ASSERT_EQ(hops.front().method, "POST");
+  peer_.Script(kOk);
+  EXPECT_EQ(client_.Resend(hops.front()), "ok");
+  ASSERT_EQ(hops.size(), Journal::kMaxHops);
+  EXPECT_EQ(hops.front().method, "GET");
+  EXPECT_EQ(hops.back().request, peer_.Request(0));
+  EXPECT_EQ(peer_.Request(Journal::kMaxHops), peer_.Request(0));
+}
+
+}  // namespace
+}  // namespace vkprobe::http
