@@ -71,10 +71,15 @@ TEST(HopText, XmlJsonAndJsonpReindentedAnythingElseAsBytes) {
 TEST(HopText, AnswerBlocks) {
   http::Hop hop;
   hop.blocks = {{"HTTP/1.1 100 Continue", 100, "Continue", {}},
-                {"HTTP/1.1 404 Not \xFF", 404, "Not \xFF", {{"A", "b"}, {"X-Empty", ""}}}};
+                {"HTTP/1.1 404 Not \xFF",
+                 404,
+                 "Not \xFF",
+                 {{"A", "b"}, {"X-Empty", ""}, {"N\xD0", "\x80v\r"}}}};
   hop.error = "HTTP/1.1 404 Not \xFF";
+  // A bad byte at either side of the colon and a CR at the end each show on their own.
   EXPECT_EQ(AnswerHeadText(hop),
-            u"HTTP/1.1 100 Continue\n\nHTTP/1.1 404 Not \\xFF\nA: b\nX-Empty:\n\n"_s);
+            u"HTTP/1.1 100 Continue\n\nHTTP/1.1 404 Not \\xFF\nA: b\nX-Empty:\n"
+            u"N\\xD0: \\x80v\\x0D\n\n"_s);
 
   http::Hop refused;
   refused.error = "Socket Error # 10061\r\nConnection refused.";
