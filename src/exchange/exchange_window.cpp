@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "error.h"
+#include "exchange/call_filter.h"
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
 #include "ui/file_dialog.h"
@@ -43,18 +44,18 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   // The system font, unlike the main and login windows, whose layout is fixed to theirs.
   resize(kWidth, kHeight);
 
-  hop_list = new CallList(journal_, [this](std::uint64_t call) -> const request::Signature* {
+  calls = new CallList(journal_, [this](std::uint64_t call) -> const request::Signature* {
     const auto signature = signatures_.find(call);
     return signature == signatures_.end() ? nullptr : &signature->second;
   });
-  hop_list->setAccessibleName(QStringLiteral("Список вызовов и их запросов"));
-  filter = new QComboBox;
-  // In the order of CallList::Filter.
-  filter->addItems({QStringLiteral("Все"), QStringLiteral("Только вызовы API"),
-                    QStringLiteral("Без перенаправлений")});
-  filter->setAccessibleName(QStringLiteral("Фильтр списка вызовов"));
-  auto* filter_label = new QLabel(QStringLiteral("&Фильтр:"));
-  filter_label->setBuddy(filter);
+  calls->setObjectName(QStringLiteral("calls"));
+  calls->setAccessibleName(QStringLiteral("Список вызовов и их запросов"));
+  auto* call_filter = new CallFilter;
+  auto* call_lost = new QLabel(
+      QStringLiteral("Выбранный запрос вытеснен из журнала: в нём не больше %1 запросов.")
+          .arg(http::Journal::kMaxHops));
+  call_lost->setObjectName(QStringLiteral("call_lost"));
+  call_lost->hide();
   follow_newest = new QCheckBox(QStringLiteral("Следить за новы&ми"));
   follow_newest->setChecked(true);
   follow_newest->setAccessibleName(QStringLiteral("Следить за новыми вызовами"));
@@ -70,12 +71,11 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   details = new HopView;
 
   auto* splitter = new QSplitter(Qt::Vertical);
-  splitter->addWidget(hop_list);
+  splitter->addWidget(calls);
   splitter->addWidget(details);
   splitter->setStretchFactor(1, 2);
   auto* list_controls = new QHBoxLayout;
-  list_controls->addWidget(filter_label);
-  list_controls->addWidget(filter);
+  list_controls->addWidget(call_filter, 1);
   list_controls->addWidget(follow_newest);
   list_controls->addStretch();
   list_controls->addWidget(clear);
@@ -85,14 +85,15 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   export_controls->addWidget(har_with_session);
   export_controls->addWidget(save_har);
   auto* list_label = new QLabel(QStringLiteral("Запросы к серверу и ответы, последний &внизу:"));
-  list_label->setBuddy(hop_list);
+  list_label->setBuddy(calls);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(list_controls);
   layout->addWidget(list_label);
   layout->addWidget(splitter);
+  layout->addWidget(call_lost);
   layout->addLayout(export_controls);
 
-  connect(hop_list, &QTreeWidget::currentItemChanged, this, [this] {
+  connect(calls, &CallList::CurrentHopChanged, this, [this] {
     details_stale_ = true;
     // Hidden, the view lets go of the hop it showed, which the journal may drop.
     if (isVisible()) {
@@ -101,11 +102,9 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
       details->Show(nullptr, nullptr);
     }
   });
-  connect(filter, &QComboBox::currentIndexChanged, this,
-          [this](int index) { hop_list->SetFilter(static_cast<CallList::Filter>(index)); });
-  connect(follow_newest, &QCheckBox::toggled, this, [this](bool on) {
-    if (on) ShowNewest();
-  });
+  connect(calls, &CallList::LostChanged, call_lost, &QWidget::setVisible);
+  connect(call_filter, &CallFilter::Changed, calls, &CallList::SetFilter);
+  connect(follow_newest, &QCheckBox::toggled, calls, &CallList::SetFollow);
   connect(clear, &QPushButton::clicked, this, &ExchangeWindow::Clear);
   connect(save_har, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
 
@@ -119,15 +118,14 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   connect(WindowShortcut(this, {Qt::CTRL | Qt::SHIFT | Qt::Key_C}), &QShortcut::activated,
           details->copy_curl, &QPushButton::click);
 
-  for (const http::Hop& hop : journal_.Hops()) hop_list->AddHop(hop);
-  ShowNewest();
+  for (const http::Hop& hop : journal_.Hops()) calls->AddHop(hop);
   journal_.OnHopEnded([this](const http::Hop& hop) { HopEnded(hop); });
 }
 
 ExchangeWindow::~ExchangeWindow() {
   journal_.OnHopEnded(nullptr);
   // The list emits while the base class deletes it, when nothing of this class is left.
-  hop_list->disconnect(this);
+  calls->disconnect(this);
 }
 
 void ExchangeWindow::Open() {
@@ -149,43 +147,13 @@ void ExchangeWindow::showEvent(QShowEvent* event) {
 void ExchangeWindow::HopEnded(const http::Hop& hop) {
   std::erase_if(signatures_,
                 [&](const auto& entry) { return entry.first < journal_.Hops().front().call; });
-  QTreeWidgetItem* current = hop_list->currentItem();
-  // A row the filter hides is no place the user keeps the view at.
-  const bool follow = follow_newest->isChecked() &&
-                      (!current || current->isHidden() || current == hop_list->NewestShownCall());
-  const http::Hop* shown = Selected();
-  const std::uint64_t shown_serial = shown ? shown->serial : 0;
-  hop_list->AddHop(hop);
-  if (follow) {
-    ShowNewest();
-  } else if (current == hop_list->currentItem()) {
-    // A call's row shows its last hop, which may now be another.
-    shown = Selected();
-    if ((shown ? shown->serial : 0) != shown_serial) {
-      details_stale_ = true;
-      if (isVisible()) ShowSelected();
-    }
-  }
-}
-
-void ExchangeWindow::ShowNewest() {
-  QTreeWidgetItem* newest = hop_list->NewestShownCall();
-  if (!newest) return;
-  if (hop_list->currentItem() == newest) {
-    details_stale_ = true;
-    if (isVisible()) ShowSelected();
-  } else {
-    hop_list->setCurrentItem(newest);
-  }
-  hop_list->scrollToItem(newest);
+  calls->AddHop(hop);
 }
 
 void ExchangeWindow::Clear() {
   journal_.Clear();
   signatures_.clear();
-  hop_list->clear();
-  details_stale_ = true;
-  if (isVisible()) ShowSelected();
+  calls->Clear();
 }
 
 void ExchangeWindow::SaveHar() {
@@ -216,7 +184,11 @@ void ExchangeWindow::HarSaved(const std::string& error) {
 void ExchangeWindow::FitToScreen() {
   fitted_ = true;
   const QRect room = screen()->availableGeometry();
-  const QSize size = QSize(kWidth, kHeight).boundedTo(room.size());
+  // Wider for a larger font, so that the list's columns keep their room.
+  const QMargins margins = layout()->contentsMargins();
+  const int width = std::max(kWidth, calls->sizeHint().width() + margins.left() + margins.right());
+  const QSize size = QSize(width, kHeight).boundedTo(room.size());
+  calls->FitColumns(size.width() - margins.left() - margins.right());
   resize(size);
   move(room.x() + (room.width() - size.width()) / 2,
        room.y() + (room.height() - size.height()) / 2);
@@ -247,9 +219,7 @@ void ExchangeWindow::SwitchTab(int step) {
   details->tabs->setCurrentIndex((details->tabs->currentIndex() + step + count) % count);
 }
 
-const http::Hop* ExchangeWindow::Selected() const {
-  return hop_list->HopOf(hop_list->currentItem());
-}
+const http::Hop* ExchangeWindow::Selected() const { return calls->CurrentHop(); }
 
 void ExchangeWindow::ShowSelected() {
   details_stale_ = false;

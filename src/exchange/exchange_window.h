@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -40,8 +39,7 @@ class ExchangeWindow : public QWidget {
   // that call show it.
   void SignedCall(std::uint64_t call, request::Signature signature);
 
-  CallList* hop_list;
-  QComboBox* filter;
+  CallList* calls;
   QCheckBox* follow_newest;
   QPushButton* clear;
   QPushButton* save_har;
@@ -56,7 +54,6 @@ class ExchangeWindow : public QWidget {
 
  private:
   void HopEnded(const http::Hop& hop);
-  void ShowNewest();
   void Clear();
   // Asks for the file and starts writing the log to it; save and clear wait until it is
   // written.

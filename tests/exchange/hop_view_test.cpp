@@ -345,8 +345,9 @@ TEST(HopViewKeyboard, FindsByKeyboardAlone) {
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   exchange::HopView& view = *window.details;
-  window.hop_list->setFocus();
-  QTest::keyClick(window.hop_list, Qt::Key_F, Qt::ControlModifier);
+  auto* list = window.findChild<exchange::CallList*>(u"calls"_s);
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(view.find->text->hasFocus());
   // Two in the Cookie line, three in the form.
   QTest::keyClicks(view.find->text, u"="_s);
