@@ -138,7 +138,7 @@ QSize CallList::sizeHint() const {
 void CallList::FitColumns(int width) {
   for (const int column : {kHeadSize, kBodySize, kTime, kDuration}) {
     if (sizeHint().width() <= width) return;
-    setColumnHidden(column, true);
+    ShowColumn(column, false);
   }
 }
 
@@ -214,10 +214,16 @@ void CallList::ShowColumnMenu(const QPoint& at) {
     QAction* action = menu->addAction(titles[column]);
     action->setCheckable(true);
     action->setChecked(!isColumnHidden(column));
-    connect(action, &QAction::toggled, this,
-            [this, column](bool on) { setColumnHidden(column, !on); });
+    connect(action, &QAction::toggled, this, [this, column](bool on) { ShowColumn(column, on); });
   }
   menu->popup(header()->viewport()->mapToGlobal(at));
+}
+
+void CallList::ShowColumn(int column, bool on) {
+  setColumnHidden(column, !on);
+  int first = 0;
+  while (first < kColumnCount - 1 && isColumnHidden(first)) ++first;
+  setTreePosition(first);
 }
 
 }  // namespace vkprobe::exchange

@@ -59,6 +59,8 @@ class CallList : public QTreeView {
   // Tells of a change of the hop behind the current row.
   void Announce();
   void ShowColumnMenu(const QPoint& at);
+  // Shows or hides `column`, the tree's branches in the first column shown.
+  void ShowColumn(int column, bool on);
 
   CallModel model_;
   Shown* shown_;

@@ -432,6 +432,7 @@ TEST_F(ExchangeListTest, AHeaderClickSortsTheCalls) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   CallList& list = ListOf(window);
   const auto click = [&](int column) {
+    list.setColumnHidden(column, false);  // as the header's menu does, on a narrow screen
     QHeaderView& header = *list.header();
     QTest::mouseClick(
         header.viewport(), Qt::LeftButton, {},
@@ -439,17 +440,24 @@ TEST_F(ExchangeListTest, AHeaderClickSortsTheCalls) {
                header.height() / 2));
   };
   EXPECT_EQ(ShownRows(list), (QStringList{u"h/1"_s, u"h/2 [h/2 h/2]"_s, u"h/3"_s}));
+  const auto hop_statuses = [&](int row) {
+    const QModelIndex call = list.model()->index(row, 0);
+    QStringList statuses;
+    for (int i = 0; i < list.model()->rowCount(call); ++i) {
+      statuses << list.model()->index(i, exchange::kStatus, call).data().toString();
+    }
+    return statuses;
+  };
   click(exchange::kStatus);
   EXPECT_EQ(list.header()->sortIndicatorOrder(), Qt::AscendingOrder);
   EXPECT_EQ(ShownRows(list), (QStringList{u"h/2 [h/2 h/2]"_s, u"h/1"_s, u"h/3"_s}));
+  EXPECT_EQ(hop_statuses(0), (QStringList{u"302"_s, u"200"_s}));
   Hop(0, 403);
   EXPECT_EQ(ShownRows(list), (QStringList{u"h/2 [h/2 h/2]"_s, u"h/4"_s, u"h/1"_s, u"h/3"_s}));
   click(exchange::kStatus);
   EXPECT_EQ(list.header()->sortIndicatorOrder(), Qt::DescendingOrder);
   EXPECT_EQ(ShownRows(list), (QStringList{u"h/3"_s, u"h/1"_s, u"h/4"_s, u"h/2 [h/2 h/2]"_s}));
-  const QModelIndex chain = list.model()->index(3, 0);
-  EXPECT_EQ(list.model()->index(0, exchange::kStatus, chain).data(), u"302"_s);
-  EXPECT_EQ(list.model()->index(1, exchange::kStatus, chain).data(), u"200"_s);
+  EXPECT_EQ(hop_statuses(3), (QStringList{u"302"_s, u"200"_s}));
   // By time is by the order the hops went out.
   click(exchange::kTime);
   EXPECT_EQ(ShownRows(list), (QStringList{u"h/1"_s, u"h/2 [h/2 h/2]"_s, u"h/3"_s, u"h/4"_s}));
@@ -464,7 +472,8 @@ TEST_F(ExchangeListTest, TheHeaderMenuShowsAndHidesColumns) {
   CallList& list = ListOf(window);
   QStringList expected = exchange::ColumnTitles();
   expected.removeAt(exchange::kUrl);  // the address is what a row is
-  for (const int column : {exchange::kBodySize, exchange::kMethod, exchange::kBodySize}) {
+  for (const int column : {exchange::kBodySize, exchange::kTime, exchange::kBodySize,
+                           exchange::kMethod, exchange::kTime, exchange::kMethod}) {
     SCOPED_TRACE(column);
     QMenu* menu = OpenContextMenu(list.header());
     ASSERT_NE(menu, nullptr);
@@ -479,18 +488,26 @@ TEST_F(ExchangeListTest, TheHeaderMenuShowsAndHidesColumns) {
     menu->actions()[expected.indexOf(exchange::ColumnTitles()[column])]->trigger();
     menu->close();
     EXPECT_EQ(list.isColumnHidden(column), !hidden);
+    // The branches of the tree stay in the first column shown.
+    EXPECT_EQ(list.treePosition(),
+              list.isColumnHidden(exchange::kTime)
+                  ? (list.isColumnHidden(exchange::kMethod) ? exchange::kUrl : exchange::kMethod)
+                  : exchange::kTime);
   }
 }
 
 // Opened on a long journal, the newest call chosen is in view; following, so is each new one.
+// The calls end while the window is hidden, as they do before a user first opens it.
 TEST_F(ExchangeListTest, TheNewestCallIsInView) {
-  for (int i = 0; i < 100; ++i) Hop(0, 200);
   ExchangeWindow window(journal_);
+  for (int i = 0; i < 100; ++i) Hop(0, 200);
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   CallList& list = ListOf(window);
+  // Its row from top to bottom, whichever columns show.
   const auto in_view = [&] {
-    return list.viewport()->rect().contains(list.visualRect(list.currentIndex()));
+    const QRect row = list.visualRect(list.currentIndex().siblingAtColumn(exchange::kUrl));
+    return row.height() > 0 && row.top() >= 0 && row.bottom() < list.viewport()->height();
   };
   EXPECT_TRUE(QTest::qWaitFor(in_view));
   for (int i = 0; i < 30; ++i) Hop(0, 200);
@@ -588,6 +605,11 @@ TEST_F(ExchangeListTest, PaintsTimingBarsToScaleAndStatusesOnTheSelection) {
     CallList& list = ListOf(window);
     ASSERT_EQ(list.currentIndex(), list.model()->index(1, 0));
     const QImage image = list.viewport()->grab().toImage();
+    // In the device's pixels, at whatever scale.
+    const auto pixel = [&](int x, int y) {
+      const qreal ratio = image.devicePixelRatio();
+      return image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+    };
     const QPalette& palette = list.palette();
     // The colour at each tenth of the bar's room, in the middle of the row.
     const auto bar = [&](int row) {
@@ -597,8 +619,7 @@ TEST_F(ExchangeListTest, PaintsTimingBarsToScaleAndStatusesOnTheSelection) {
       const int width = cell.width() - 2 * margin;
       QString phases;
       for (int tenth = 0; tenth < 10; ++tenth) {
-        const QColor colour =
-            image.pixelColor(left + width * tenth / 10 + width / 20, cell.center().y());
+        const QColor colour = pixel(left + width * tenth / 10 + width / 20, cell.center().y());
         phases += colour == PhaseColour(exchange::Phase::kConnect, palette)    ? u'c'
                   : colour == PhaseColour(exchange::Phase::kWait, palette)     ? u'w'
                   : colour == PhaseColour(exchange::Phase::kDownload, palette) ? u'd'
@@ -619,12 +640,12 @@ TEST_F(ExchangeListTest, PaintsTimingBarsToScaleAndStatusesOnTheSelection) {
     int red_pixels = 0;
     for (int x = status.left(); x <= status.right(); ++x) {
       for (int y = status.top(); y <= status.bottom(); ++y) {
-        red_pixels += near(image.pixelColor(x, y), red);
+        red_pixels += near(pixel(x, y), red);
       }
     }
     // The glyphs of "404", antialiased at their edges.
     EXPECT_GT(red_pixels, 10);
-    EXPECT_EQ(image.pixelColor(status.left() + 1, status.top() + 1),
+    EXPECT_EQ(pixel(status.left() + 1, status.top() + 1),
               palette.color(QPalette::Active, QPalette::Highlight));
   }
 }
