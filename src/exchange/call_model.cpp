@@ -180,6 +180,13 @@ QVariant CallModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return row.texts[column];
+    case Qt::AccessibleTextRole:
+      // The timing bar is a picture; a screen reader reads its figures.
+      if (column == kTiming) {
+        const http::Hop* hop = Find(row.serial);
+        if (hop) return TimingText(*hop);
+      }
+      return row.texts[column];
     case Qt::ToolTipRole:
       if (column == kStatus) return row.status_tip;
       if (column == kMessage && !row.texts[kMessage].isEmpty()) return row.texts[kMessage];

@@ -412,8 +412,10 @@ TEST_F(ExchangeListTest, ACallRowIsItsLastHop) {
   EXPECT_EQ(call.siblingAtColumn(exchange::kUrl).data(), u"http://h/last"_s);
   EXPECT_EQ(call.siblingAtColumn(exchange::kStatus).data(), u"200"_s);
   EXPECT_EQ(call.siblingAtColumn(exchange::kDuration).data(), u"5,2"_s);
-  EXPECT_EQ(call.siblingAtColumn(exchange::kTiming).data(Qt::ToolTipRole),
-            exchange::TimingText(hop));
+  // The bar's figures, for the eye and for a screen reader.
+  for (const int role : {int{Qt::ToolTipRole}, int{Qt::AccessibleTextRole}}) {
+    EXPECT_EQ(call.siblingAtColumn(exchange::kTiming).data(role), exchange::TimingText(hop));
+  }
   EXPECT_EQ(window.details->timing->text(), exchange::TimingText(hop));
   QGuiApplication::clipboard()->clear();
   QTest::mouseClick(Button(&window, u"Копировать &URL"_s), Qt::LeftButton);
