@@ -72,8 +72,8 @@ CallList::CallList(const http::Journal& journal, CallModel::SignatureOf signatur
   // In the order the hops went out until a header is clicked.
   header()->setSortIndicator(-1, Qt::AscendingOrder);
   setSortingEnabled(true);
-  // As wide as their texts, so that every column has room in a window as narrow as a screen
-  // at scale 2 leaves; the address takes what is left.
+  // As wide as their texts, the address taking what is left; where that is too little, as on
+  // a screen at scale 2, FitColumns hides those that matter least.
   header()->setStretchLastSection(false);
   header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   header()->setSectionResizeMode(kUrl, QHeaderView::Stretch);
