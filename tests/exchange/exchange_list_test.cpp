@@ -24,6 +24,7 @@
 #include <iterator>
 #include <random>
 
+#include "error.h"
 #include "exchange/call_delegate.h"
 #include "exchange/call_list.h"
 #include "exchange/call_model.h"
@@ -34,6 +35,7 @@
 #include "forms.h"
 #include "http/curl_command.h"
 #include "http/har.h"
+#include "http/http_client.h"
 #include "modal_script.h"
 #include "request/session_mask.h"
 #include "scripted_peer.h"
@@ -233,6 +235,30 @@ TEST_F(ExchangeListTest, FilterHidesPageReadsOrRedirects) {
   EXPECT_EQ(outcome(rows.index(2, 0)), exchange::Outcome::kError);
   EXPECT_EQ(outcome(rows.index(0, 0, rows.index(4, 0))), exchange::Outcome::kRedirect);
   EXPECT_EQ(outcome(rows.index(5, 0)), exchange::Outcome::kError);
+}
+
+// On the wire: a form post redirected to another host, which the client refuses, is a failed
+// call, in red and saying so, with the refusal in the list.
+TEST(ExchangeListOnTheWire, ARefusedRedirectIsAFailure) {
+  vkprobe::test::ScriptedPeer peer;
+  peer.Script(
+      "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://elsewhere.invalid/api.php\r\n"
+      "Content-Length: 0\r\n\r\n");
+  http::HttpClient client;
+  std::vector<std::string> lines = {"method=wall.get"};
+  EXPECT_THROW(client.PostForm(peer.Url("/api.php"), lines), Error);
+  ExchangeWindow window(client.Journal());
+  window.Open();
+  const QAbstractItemModel& rows = *ListOf(window).model();
+  ASSERT_EQ(rows.rowCount(), 1);
+  const QModelIndex call = rows.index(0, 0);
+  for (const QModelIndex& row : {call, rows.index(0, 0, call)}) {
+    EXPECT_EQ(row.siblingAtColumn(exchange::kStatus).data(), u"307, ошибка"_s);
+    EXPECT_EQ(row.siblingAtColumn(exchange::kMessage).data(),
+              u"Redirect to another host refused: http://elsewhere.invalid/api.php"_s);
+    EXPECT_EQ(static_cast<exchange::Outcome>(row.data(exchange::kOutcomeRole).toInt()),
+              exchange::Outcome::kError);
+  }
 }
 
 // The free text is looked for in the method, the address, the status, the message and both
