@@ -221,13 +221,13 @@ int MeasureOne(int argc, char** argv, const std::string& shape, std::size_t mib,
     return 0;
   }
 
-  QTreeWidget& list = *window.findChild<QTreeWidget*>(QStringLiteral("call_list"));
-  list.setCurrentItem(list.topLevelItem(0));
+  auto& list = *window.findChild<vkprobe::exchange::CallList*>(QStringLiteral("call_list"));
+  list.setCurrentIndex(list.model()->index(0, 0));
   Settle(app, 300);
   const int body_painted = body_paints.count;
   QElapsedTimer clock;
   clock.start();
-  list.setCurrentItem(list.topLevelItem(list.topLevelItemCount() - 1));
+  list.setCurrentIndex(list.model()->index(list.model()->rowCount() - 1, 0));
   RunUntil([&] { return body_paints.count != body_painted; });
   const double select_ms = clock.nsecsElapsed() / 1e6;
   const long peak_kb = vkprobe::bench::PeakResidentKb();

@@ -1,262 +1,238 @@
 #include "exchange/call_list.h"
 
-#include <QDateTime>
+#include <QAction>
+#include <QEvent>
 #include <QHeaderView>
-#include <QLocale>
-#include <QStyledItemDelegate>
-#include <algorithm>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
 
-#include "exchange/hop_text.h"
-#include "text/duration.h"
+#include "exchange/call_delegate.h"
 #include "ui/box_frame.h"
 
 namespace vkprobe::exchange {
 
 namespace {
 
-// What a row keeps of the journal: the hop it shows (a call row: its call's last), its call,
-// and the facts the filter reads.
-constexpr int kHopRole = Qt::UserRole;
-constexpr int kCallRole = Qt::UserRole + 1;
-constexpr int kApiRole = Qt::UserRole + 2;       // call rows
-constexpr int kRedirectRole = Qt::UserRole + 3;  // hop rows
-
-// An address cut short keeps its host and its path's end.
-class MiddleElided : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    option->textElideMode = Qt::ElideMiddle;
-  }
-};
-
-// What the status column has room for.
-constexpr char16_t kStatusRoom[] = u"200, ошибка API 100: …";
-
-// The base colour's lightness below which a palette counts as dark.
-constexpr int kDarkBase = 128;
-
-QString Time(std::chrono::system_clock::time_point at) {
-  const auto since_epoch =
-      std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch());
-  return QDateTime::fromMSecsSinceEpoch(since_epoch.count())
-      .toString(QStringLiteral("HH:mm:ss.zzz"));
-}
-
-QString Milliseconds(std::chrono::microseconds duration) {
-  const QLocale russian(QLocale::Russian, QLocale::Russia);
-  return russian.toString(text::Milliseconds(duration), 'f', 1);
-}
-
-void AlignNumbers(QTreeWidgetItem& row) {
-  for (const int column : {kStatus, kDuration, kHeadSize, kBodySize}) {
-    row.setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-  }
-}
-
-void SetStatus(QTreeWidgetItem& row, const HopSummary& summary, const QPalette& palette) {
-  row.setForeground(kStatus, StatusColour(summary.outcome, palette));
-}
+// What the message column has room for: the start of a message, which its tip holds whole, so
+// that a long one leaves the address its room.
+constexpr char16_t kMessageRoom[] = u"Incorrect signature…";
+// The address the list has room for at first.
+constexpr char16_t kUrlRoom[] = u"http://127.0.0.1:65535/api.php";
 
 }  // namespace
 
-QStringList ColumnTitles() {
-  return {QStringLiteral("Время"),  QStringLiteral("Метод"),     QStringLiteral("Адрес"),
-          QStringLiteral("Статус"), QStringLiteral("Длит., мс"), QStringLiteral("Заголовки, Б"),
-          QStringLiteral("Тело, Б")};
-}
-
-QString StatusText(const HopSummary& hop) {
-  QString text;
-  if (hop.status >= 0) text = QString::number(hop.status);
-  if (hop.failed) text = QStringLiteral("ошибка");
-  if (hop.api_error) {
-    text += QStringLiteral(", ошибка API");
-    if (!hop.api_error->code.empty()) text += u' ' + BytesAsText(hop.api_error->code);
-    const std::string& message = hop.api_error->message;
-    if (!message.empty()) text += QStringLiteral(": ") + BytesAsText(message);
+// The rows the filter lets show, sorted by the column chosen; a call's hops stay in the order
+// they went out whichever way the calls are sorted.
+class CallList::Shown : public QSortFilterProxyModel {
+ public:
+  explicit Shown(CallModel& model, QObject* parent) : QSortFilterProxyModel(parent), model_(model) {
+    setSourceModel(&model);
+    setSortRole(kSortRole);
   }
-  return text;
-}
 
-QString StatusTip(const QString& status, const HopSummary& summary, const http::Hop& hop) {
-  QString tip = status;
-  if (summary.api_error) {
-    const std::string hint = request::ServiceErrorHint(*summary.api_error);
-    if (!hint.empty()) tip += u'\n' + BytesAsText(hint);
+  void SetFilter(const Filter& filter) {
+    filter_ = filter;
+    invalidateFilter();
   }
-  if (!hop.error.empty()) tip += u'\n' + BytesAsText(hop.error);
-  return tip;
-}
 
-QColor StatusColour(Outcome outcome, const QPalette& palette) {
-  const bool dark = palette.color(QPalette::Base).lightness() < kDarkBase;
-  switch (outcome) {
-    case Outcome::kSuccess:
-      return dark ? QColor(0x7e, 0xe7, 0x87) : QColor(0x11, 0x63, 0x29);
-    case Outcome::kRedirect:
-      return dark ? QColor(0xa5, 0xd6, 0xff) : QColor(0x05, 0x50, 0xae);
-    case Outcome::kError:
-      return dark ? QColor(0xff, 0xa1, 0x98) : QColor(0xb3, 0x1d, 0x28);
-    case Outcome::kNone:
-      break;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    // The first click sorts upwards.
+    if (role == Qt::InitialSortOrderRole) return Qt::AscendingOrder;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
   }
-  return palette.color(QPalette::Text);
-}
 
-QStringList HopRow(const http::Hop& hop) {
-  QStringList row(kColumnCount);
-  row[kTime] = Time(hop.started);
-  row[kMethod] = BytesAsText(hop.method);
-  row[kUrl] = BytesAsText(hop.url);
-  row[kStatus] = StatusText(SummarizeHop(hop));
-  row[kDuration] = Milliseconds(hop.duration);
-  if (hop.Final()) {
-    row[kHeadSize] = QString::number(hop.answer_head_size);
-    row[kBodySize] = QString::number(hop.body_size);
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    return model_.Shows(model_.index(row, 0, parent), filter_);
   }
-  return row;
-}
 
-QStringList CallRow(const CallSummary& call, const http::Hop& first) {
-  QStringList row(kColumnCount);
-  row[kTime] = Time(first.started);
-  row[kMethod] = BytesAsText(call.api_method.empty() ? first.method : call.api_method);
-  row[kUrl] = BytesAsText(first.url);
-  row[kStatus] = StatusText(call.last);
-  row[kDuration] = Milliseconds(call.total);
-  if (call.last.status >= 0) {
-    row[kHeadSize] = QString::number(call.head_size);
-    row[kBodySize] = QString::number(call.body_size);
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+    if (left.parent().isValid()) {
+      return (left.row() < right.row()) == (sortOrder() == Qt::AscendingOrder);
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
   }
-  return row;
-}
 
-CallList::CallList(const http::Journal& journal, SignatureOf signature_of)
-    : journal_(journal), signature_of_(std::move(signature_of)) {
-  setColumnCount(kColumnCount);
-  setHeaderLabels(ColumnTitles());
+ private:
+  const CallModel& model_;
+  Filter filter_;
+};
+
+CallList::CallList(const http::Journal& journal, CallModel::SignatureOf signature_of)
+    : model_(journal, std::move(signature_of)), shown_(new Shown(model_, this)) {
+  setModel(shown_);
+  setItemDelegate(new CallDelegate(model_, this));
+  setPalette(Selection(palette()));
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setAllColumnsShowFocus(true);
   // Its frame marks the focus, as every view of the window does.
   ui::FrameOnDevicePixels(*this);
-  // As wide as their texts, so that every column has room in a window as narrow as a screen
-  // at scale 2 leaves; the address takes what is left.
+  // In the order the hops went out until a header is clicked.
+  header()->setSortIndicator(-1, Qt::AscendingOrder);
+  setSortingEnabled(true);
+  // As wide as their texts, the address taking what is left; where that is too little, as on
+  // a screen at scale 2, FitColumns hides those that matter least.
   header()->setStretchLastSection(false);
   header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   header()->setSectionResizeMode(kUrl, QHeaderView::Stretch);
-  // The status has room for a code and the start of an API error, which its tip holds whole,
-  // so that a long error message leaves the address its room.
-  header()->setSectionResizeMode(kStatus, QHeaderView::Interactive);
-  header()->resizeSection(kStatus,
-                          fontMetrics().horizontalAdvance(QString::fromUtf16(kStatusRoom)));
-  setItemDelegateForColumn(kUrl, new MiddleElided(this));
-  headerItem()->setToolTip(kDuration, QStringLiteral("Длительность, мс"));
-  headerItem()->setToolTip(kHeadSize, QStringLiteral("Размер заголовков ответа, байт"));
-  headerItem()->setToolTip(kBodySize, QStringLiteral("Размер тела ответа, байт"));
+  header()->setSectionResizeMode(kMessage, QHeaderView::Interactive);
+  header()->resizeSection(kMessage,
+                          fontMetrics().horizontalAdvance(QString::fromUtf16(kMessageRoom)));
+  header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header(), &QWidget::customContextMenuRequested, this, &CallList::ShowColumnMenu);
+
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (keeping_) return;
+    if (lost_) emit LostChanged(lost_ = false);
+    Announce();
+  });
 }
 
 void CallList::AddHop(const http::Hop& hop) {
-  DropGoneHops();
-  QTreeWidgetItem* call_row = NewestCall();
-  if (!call_row || call_row->data(0, kCallRole).toULongLong() != hop.call) {
-    call_row = new QTreeWidgetItem;
-    call_row->setData(0, kCallRole, QVariant::fromValue(hop.call));
-    addTopLevelItem(call_row);
-  }
-  auto* hop_row = new QTreeWidgetItem(HopRow(hop));
-  hop_row->setData(0, kHopRole, QVariant::fromValue(hop.serial));
-  hop_row->setData(0, kCallRole, QVariant::fromValue(hop.call));
-  const HopSummary summary = SummarizeHop(hop);
-  hop_row->setData(0, kRedirectRole, summary.outcome == Outcome::kRedirect);
-  AlignNumbers(*hop_row);
-  SetStatus(*hop_row, summary, palette());
-  hop_row->setToolTip(kStatus, StatusTip(hop_row->text(kStatus), summary, hop));
-  call_row->addChild(hop_row);
-  Renew(*call_row);
+  const bool follow = follow_ && (!currentIndex().isValid() || currentIndex() == NewestShownCall());
+  KeepCurrent([&] { model_.AddHop(hop); });
   // A chain shows its hops; a call of one hop needs no opening.
-  if (call_row->childCount() == 2) call_row->setExpanded(true);
-  ApplyFilter(*call_row);
-  ApplyFilter(*hop_row);
+  const QModelIndex call = model_.NewestCall();
+  if (model_.rowCount(call) == 2) expand(shown_->mapFromSource(call));
+  if (follow) GoToNewest();
+  Announce();
 }
 
-const http::Hop* CallList::HopOf(const QTreeWidgetItem* row) const {
-  if (!row) return nullptr;
-  const std::uint64_t serial = row->data(0, kHopRole).toULongLong();
-  const std::deque<http::Hop>& hops = journal_.Hops();
-  const auto hop =
-      std::lower_bound(hops.begin(), hops.end(), serial,
-                       [](const http::Hop& h, std::uint64_t s) { return h.serial < s; });
-  return hop != hops.end() && hop->serial == serial ? &*hop : nullptr;
+void CallList::Clear() {
+  KeepCurrent([&] { model_.Clear(); });
+  if (lost_) emit LostChanged(lost_ = false);
+  Announce();
 }
 
-QTreeWidgetItem* CallList::NewestCall() const {
-  const int count = topLevelItemCount();
-  return count > 0 ? topLevelItem(count - 1) : nullptr;
+void CallList::SetFilter(const Filter& filter) {
+  KeepCurrent([&] { shown_->SetFilter(filter); });
+  Announce();
 }
 
-QTreeWidgetItem* CallList::NewestShownCall() const {
-  for (int i = topLevelItemCount() - 1; i >= 0; --i) {
-    if (!topLevelItem(i)->isHidden()) return topLevelItem(i);
-  }
-  return nullptr;
+void CallList::SetFollow(bool on) {
+  follow_ = on;
+  if (!on) return;
+  GoToNewest();
+  Announce();
 }
 
-void CallList::SetFilter(Filter filter) {
-  filter_ = filter;
-  for (int i = 0; i < topLevelItemCount(); ++i) {
-    QTreeWidgetItem& call_row = *topLevelItem(i);
-    ApplyFilter(call_row);
-    for (int j = 0; j < call_row.childCount(); ++j) ApplyFilter(*call_row.child(j));
-  }
+const http::Hop* CallList::CurrentHop() const {
+  return model_.HopAt(shown_->mapToSource(currentIndex()));
 }
 
-void CallList::DropGoneHops() {
-  const std::deque<http::Hop>& hops = journal_.Hops();
-  const std::uint64_t oldest = hops.empty() ? 0 : hops.front().serial;
-  while (QTreeWidgetItem* call_row = topLevelItem(0)) {
-    bool dropped = false;
-    while (call_row->childCount() > 0 &&
-           call_row->child(0)->data(0, kHopRole).toULongLong() < oldest) {
-      delete call_row->takeChild(0);
-      dropped = true;
-    }
-    if (call_row->childCount() == 0) {
-      delete takeTopLevelItem(0);
-      continue;
-    }
-    if (dropped) Renew(*call_row);
-    return;
-  }
+bool CallList::ShowHop(std::uint64_t serial) {
+  const QModelIndex row = shown_->mapFromSource(model_.HopRowOf(serial));
+  if (!row.isValid()) return false;
+  expand(row.parent());
+  setCurrentIndex(row);
+  scrollTo(row);
+  return true;
 }
 
-void CallList::Renew(QTreeWidgetItem& call_row) {
-  const std::uint64_t call = call_row.data(0, kCallRole).toULongLong();
-  std::vector<const http::Hop*> hops;
-  for (const http::Hop& hop : journal_.Hops()) {
-    if (hop.call == call) hops.push_back(&hop);
-  }
-  if (hops.empty()) return;
-  const CallSummary summary = SummarizeCall(hops, signature_of_(call));
-  const QStringList texts = CallRow(summary, *hops.front());
+QSize CallList::sizeHint() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
   for (int column = 0; column < kColumnCount; ++column) {
-    call_row.setText(column, texts[column]);
+    if (isColumnHidden(column)) continue;
+    width += column == kUrl ? fontMetrics().horizontalAdvance(QString::fromUtf16(kUrlRoom)) +
+                                  2 * fontMetrics().averageCharWidth()
+             : column == kMessage
+                 ? header()->sectionSize(kMessage)
+                 : std::max(header()->sectionSizeHint(column), sizeHintForColumn(column));
   }
-  AlignNumbers(call_row);
-  call_row.setToolTip(kStatus, StatusTip(texts[kStatus], summary.last, *hops.back()));
-  call_row.setData(0, kHopRole, QVariant::fromValue(hops.back()->serial));
-  call_row.setData(0, kApiRole, summary.api);
-  SetStatus(call_row, summary.last, palette());
+  return {width, QTreeView::sizeHint().height()};
 }
 
-void CallList::ApplyFilter(QTreeWidgetItem& row) const {
-  const bool call_row = row.parent() == nullptr;
-  const bool hidden = call_row ? filter_ == kApiCalls && !row.data(0, kApiRole).toBool()
-                               : filter_ == kNoRedirects && row.data(0, kRedirectRole).toBool();
-  row.setHidden(hidden);
+void CallList::FitColumns(int width) {
+  for (const int column : {kHeadSize, kBodySize, kTime, kDuration}) {
+    if (sizeHint().width() <= width) return;
+    ShowColumn(column, false);
+  }
+}
+
+void CallList::showEvent(QShowEvent* event) {
+  QTreeView::showEvent(event);
+  // Rows are laid out once the list is shown; the newest chosen while it was hidden comes
+  // into view then.
+  QTimer::singleShot(0, this, [this] {
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+  });
+}
+
+void CallList::changeEvent(QEvent* event) {
+  QTreeView::changeEvent(event);
+  // The selection's colours follow the base and text colours the list has from its window.
+  if (event->type() == QEvent::PaletteChange && !repaletting_) {
+    repaletting_ = true;
+    setPalette(Selection(palette()));
+    repaletting_ = false;
+  }
+}
+
+void CallList::KeepCurrent(const std::function<void()>& change) {
+  const QPersistentModelIndex chosen(shown_->mapToSource(currentIndex()));
+  const bool had = chosen.isValid();
+  keeping_ = true;
+  change();
+  const QModelIndex now = shown_->mapFromSource(chosen);
+  if (now != currentIndex()) {
+    if (now.isValid()) {
+      setCurrentIndex(now);
+    } else {
+      selectionModel()->clear();
+    }
+  }
+  keeping_ = false;
+  if (had && !chosen.isValid() && !lost_) emit LostChanged(lost_ = true);
+}
+
+QModelIndex CallList::NewestShownCall() const {
+  for (int row = model_.rowCount() - 1; row >= 0; --row) {
+    const QModelIndex shown = shown_->mapFromSource(model_.index(row, 0));
+    if (shown.isValid()) return shown;
+  }
+  return {};
+}
+
+void CallList::GoToNewest() {
+  const QModelIndex newest = NewestShownCall();
+  if (!newest.isValid()) return;
+  keeping_ = true;
+  setCurrentIndex(newest);
+  keeping_ = false;
+  scrollTo(newest);
+}
+
+void CallList::Announce() {
+  const http::Hop* hop = CurrentHop();
+  const std::uint64_t serial = hop ? hop->serial : 0;
+  if (serial == announced_) return;
+  announced_ = serial;
+  emit CurrentHopChanged();
+}
+
+void CallList::ShowColumnMenu(const QPoint& at) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("column_menu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QStringList titles = ColumnTitles();
+  for (int column = 0; column < kColumnCount; ++column) {
+    // The address is what a row is.
+    if (column == kUrl) continue;
+    QAction* action = menu->addAction(titles[column]);
+    action->setCheckable(true);
+    action->setChecked(!isColumnHidden(column));
+    connect(action, &QAction::toggled, this, [this, column](bool on) { ShowColumn(column, on); });
+  }
+  menu->popup(header()->viewport()->mapToGlobal(at));
+}
+
+void CallList::ShowColumn(int column, bool on) {
+  setColumnHidden(column, !on);
+  int first = 0;
+  while (first < kColumnCount - 1 && isColumnHidden(first)) ++first;
+  setTreePosition(first);
 }
 
 }  // namespace vkprobe::exchange

@@ -1,64 +1,77 @@
-// The exchange window's list: a row for each call in the client's journal, newest last, with a
-// row for each of its hops below it; status coloured for the palette in use, and a filter.
-// The texts of the rows are functions of their own, for the tests.
+// The exchange window's list of calls with their hops, over CallModel: sortable by a header
+// click (a second click reverses), columns shown or hidden from the header's menu, filtered,
+// and following the newest call while that is on and the user has not chosen another row.
+//
+// The current row is always one the list shows: when the filter hides it, nothing is chosen;
+// when its hop leaves the journal, nothing is chosen and the list says the row was lost, in
+// place of moving the choice silently to a neighbour.
 #pragma once
 
-#include <QPalette>
-#include <QString>
-#include <QStringList>
-#include <QTreeWidget>
+#include <QSize>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
-#include "exchange/call_summary.h"
+#include "exchange/call_model.h"
 #include "http/journal.h"
-#include "request/sign.h"
 
 namespace vkprobe::exchange {
 
-enum Column { kTime, kMethod, kUrl, kStatus, kDuration, kHeadSize, kBodySize, kColumnCount };
-QStringList ColumnTitles();
-QStringList HopRow(const http::Hop& hop);
-// `first` is the call's first hop.
-QStringList CallRow(const CallSummary& call, const http::Hop& first);
-// The status column's text: the code, "ошибка" for a hop that got none, and the service's
-// error object after the code.
-QString StatusText(const HopSummary& hop);
-// The status column's tip: the status whole, the hint for the service's error, and the message
-// the hop failed with.
-QString StatusTip(const QString& status, const HopSummary& summary, const http::Hop& hop);
-// Readable on the palette's base colour, light or dark; the text colour for kNone.
-QColor StatusColour(Outcome outcome, const QPalette& palette);
+class CallList : public QTreeView {
+  Q_OBJECT
 
-class CallList : public QTreeWidget {
  public:
-  // In the order the window's filter box offers them.
-  enum Filter { kAll, kApiCalls, kNoRedirects };
-  using SignatureOf = std::function<const request::Signature*(std::uint64_t call)>;
-
   // `journal` outlives the list.
-  CallList(const http::Journal& journal, SignatureOf signature_of);
+  CallList(const http::Journal& journal, CallModel::SignatureOf signature_of);
 
-  // Drops the rows of the hops the journal no longer holds, then adds `hop`'s row below its
-  // call's (a new call's row goes last) and renews the call's row.
   void AddHop(const http::Hop& hop);
-  // The journal's hop behind `row`: a hop row's own, a call row's last; null for none.
-  const http::Hop* HopOf(const QTreeWidgetItem* row) const;
-  // The newest call's row; null when the list is empty.
-  QTreeWidgetItem* NewestCall() const;
-  // The newest call row the filter lets show; null when it hides them all.
-  QTreeWidgetItem* NewestShownCall() const;
-  void SetFilter(Filter filter);
+  void Clear();
+  void SetFilter(const Filter& filter);
+  // On, it goes to the newest call shown at once.
+  void SetFollow(bool on);
+
+  // The journal's hop behind the current row (a call's row: its last); null for none.
+  const http::Hop* CurrentHop() const;
+  // Makes the row of the hop `serial` current and scrolls it into view; false when the list
+  // does not show it.
+  bool ShowHop(std::uint64_t serial);
+  // Room for every column shown, the address's for an address of a loopback port.
+  QSize sizeHint() const override;
+  // Hides the columns that matter least until the rest fit in `width`; the header's menu shows
+  // them again.
+  void FitColumns(int width);
+
+ signals:
+  // The hop behind the current row is another one, or none.
+  void CurrentHopChanged();
+  // The chosen row has left the journal (true), or the user has chosen again (false).
+  void LostChanged(bool lost);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
-  void DropGoneHops();
-  void Renew(QTreeWidgetItem& call_row);
-  void ApplyFilter(QTreeWidgetItem& row) const;
+  class Shown;
 
-  const http::Journal& journal_;
-  SignatureOf signature_of_;
-  Filter filter_ = kAll;
+  // Runs `change` on the model and keeps the current row where it was, or none.
+  void KeepCurrent(const std::function<void()>& change);
+  QModelIndex NewestShownCall() const;
+  void GoToNewest();
+  // Tells of a change of the hop behind the current row.
+  void Announce();
+  void ShowColumnMenu(const QPoint& at);
+  // Shows or hides `column`, the tree's branches in the first column shown.
+  void ShowColumn(int column, bool on);
+
+  CallModel model_;
+  Shown* shown_;
+  bool follow_ = true;
+  bool lost_ = false;
+  bool keeping_ = false;  // the model is being changed, and the current row moves by itself
+  bool repaletting_ = false;
+  std::uint64_t announced_ = 0;  // the serial of the hop last told of; 0 for none
 };
 
 }  // namespace vkprobe::exchange

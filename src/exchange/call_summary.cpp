@@ -35,7 +35,8 @@ HopSummary SummarizeHop(const http::Hop& hop) {
   HopSummary summary;
   const http::AnswerHead* final_block = hop.Final();
   if (final_block) summary.status = final_block->status;
-  summary.failed = !hop.error.empty() && summary.status < kOk;
+  // An answer of a bad status is the error's whole message.
+  summary.failed = !hop.error.empty() && (!final_block || hop.error != final_block->status_line);
   if (summary.status == kOk) summary.api_error = request::ServiceErrorOf(hop.body);
   // The client's own verdict on a redirect: an answer it did not follow ended the call there,
   // a success only with a 2xx status.
@@ -48,6 +49,16 @@ HopSummary SummarizeHop(const http::Hop& hop) {
     summary.outcome = Outcome::kSuccess;
   }
   return summary;
+}
+
+Phases PhasesOf(const http::Hop& hop) {
+  const std::chrono::microseconds end = hop.duration;
+  const bool reached_peer = hop.connected || hop.sent;
+  Phases phases;
+  phases.connected = hop.connected.value_or(reached_peer ? std::chrono::microseconds(0) : end);
+  phases.first_byte = hop.first_byte.value_or(reached_peer ? end : phases.connected);
+  phases.last_byte = hop.last_byte.value_or(hop.first_byte ? end : phases.first_byte);
+  return phases;
 }
 
 CallSummary SummarizeCall(const std::vector<const http::Hop*>& hops,

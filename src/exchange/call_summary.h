@@ -19,14 +19,27 @@ namespace vkprobe::exchange {
 enum class Outcome { kNone, kSuccess, kRedirect, kError };
 
 struct HopSummary {
-  int status = -1;      // the final block's status; -1 when none came
-  bool failed = false;  // the hop ended with an error before any final answer
+  int status = -1;  // the final block's status; -1 when none came
+  // The hop ended with an error of its own, not only with its answer's bad status: no final
+  // answer, a redirect refused, a body cut short.
+  bool failed = false;
   // The service's error object in an answer of 200.
   std::optional<request::ServiceError> api_error;
   Outcome outcome = Outcome::kNone;
 };
 
 HopSummary SummarizeHop(const http::Hop& hop);
+
+// Where a hop's connect, wait and download phases end, as offsets from its start: each ends at
+// the client's mark for the next step, or at the hop's end for the step it ended in. A hop on a
+// connection kept from before spent nothing connecting; the wait holds the sending.
+struct Phases {
+  std::chrono::microseconds connected{0};
+  std::chrono::microseconds first_byte{0};
+  std::chrono::microseconds last_byte{0};
+};
+
+Phases PhasesOf(const http::Hop& hop);
 
 struct CallSummary {
   std::string api_method;  // the value of the call's "method=" line; empty when it has none

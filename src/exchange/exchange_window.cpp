@@ -8,11 +8,11 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "error.h"
+#include "exchange/call_filter.h"
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
 #include "ui/accessible_roles.h"
@@ -49,7 +49,6 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
 
   for (const http::Hop& hop : journal_.Hops()) call_list_->AddHop(hop);
   EnableSaveHar();
-  ShowNewest();
   journal_.OnHopEnded([this](const http::Hop& hop) { HopEnded(hop); });
 }
 
@@ -58,12 +57,13 @@ void ExchangeWindow::MakeParts() {
       Named(new CallList(journal_, [this](std::uint64_t call) { return SignatureOf(call); }),
             QStringLiteral("call_list"));
   call_list_->setAccessibleName(QStringLiteral("Список вызовов и их запросов"));
-  filter_ = Named(new QComboBox, QStringLiteral("filter"));
-  // In the order of CallList::Filter.
-  filter_->addItems({QStringLiteral("Все"), QStringLiteral("Только вызовы API"),
-                     QStringLiteral("Без перенаправлений")});
-  filter_->setAccessibleName(QStringLiteral("Фильтр списка вызовов"));
-  ui::ReadByItsName(*filter_);
+  call_filter_ = Named(new CallFilter, QStringLiteral("call_filter"));
+  call_lost_ =
+      Named(new QLabel(
+                QStringLiteral("Выбранный запрос вытеснен из журнала: в нём не больше %1 запросов.")
+                    .arg(http::Journal::kMaxHops)),
+            QStringLiteral("call_lost"));
+  call_lost_->hide();
   follow_newest_ =
       Named(new QCheckBox(QStringLiteral("Следить за новы&ми")), QStringLiteral("follow_newest"));
   follow_newest_->setChecked(true);
@@ -94,16 +94,13 @@ void ExchangeWindow::LayOut() {
   splitter->setStretchFactor(1, 2);
   // Between the two it moves.
   setTabOrder(call_list_, splitter->handle(1));
-  auto* filter_label = new QLabel(QStringLiteral("&Фильтр:"));
-  filter_label->setBuddy(filter_);
   auto* list_controls = new QHBoxLayout;
-  list_controls->addWidget(filter_label);
-  list_controls->addWidget(filter_);
+  list_controls->addWidget(call_filter_, 1);
   list_controls->addWidget(follow_newest_);
   list_controls->addStretch();
-  list_controls->addWidget(compare_);
   list_controls->addWidget(clear_journal_);
   auto* export_controls = new QHBoxLayout;
+  export_controls->addWidget(compare_);
   export_controls->addWidget(har_progress_);
   export_controls->addStretch();
   export_controls->addWidget(har_with_session_);
@@ -114,12 +111,13 @@ void ExchangeWindow::LayOut() {
   layout->addLayout(list_controls);
   layout->addWidget(list_label);
   layout->addWidget(splitter);
+  layout->addWidget(call_lost_);
   layout->addWidget(call_actions_);
   layout->addLayout(export_controls);
 }
 
 void ExchangeWindow::Connect() {
-  connect(call_list_, &QTreeWidget::currentItemChanged, this, [this] {
+  connect(call_list_, &CallList::CurrentHopChanged, this, [this] {
     details_stale_ = true;
     // Hidden, the view lets go of the hop it showed, which the journal may drop.
     if (isVisible()) {
@@ -128,11 +126,9 @@ void ExchangeWindow::Connect() {
       hop_view_->Show(nullptr, nullptr);
     }
   });
-  connect(filter_, &QComboBox::currentIndexChanged, this,
-          [this](int index) { call_list_->SetFilter(static_cast<CallList::Filter>(index)); });
-  connect(follow_newest_, &QCheckBox::toggled, this, [this](bool on) {
-    if (on) ShowNewest();
-  });
+  connect(call_list_, &CallList::LostChanged, call_lost_, &QWidget::setVisible);
+  connect(call_filter_, &CallFilter::Changed, call_list_, &CallList::SetFilter);
+  connect(follow_newest_, &QCheckBox::toggled, call_list_, &CallList::SetFollow);
   connect(compare_, &QPushButton::clicked, this, &ExchangeWindow::OpenCompare);
   connect(clear_journal_, &QPushButton::clicked, this, &ExchangeWindow::Clear);
   connect(save_har_, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
@@ -184,46 +180,16 @@ void ExchangeWindow::hideEvent(QHideEvent* event) {
 void ExchangeWindow::HopEnded(const http::Hop& hop) {
   std::erase_if(signatures_,
                 [&](const auto& entry) { return entry.first < journal_.Hops().front().call; });
-  QTreeWidgetItem* current = call_list_->currentItem();
-  // A row the filter hides is no place the user keeps the view at.
-  const bool follow = follow_newest_->isChecked() &&
-                      (!current || current->isHidden() || current == call_list_->NewestShownCall());
-  const http::Hop* shown = Selected();
-  const std::uint64_t shown_serial = shown ? shown->serial : 0;
   call_list_->AddHop(hop);
   EnableSaveHar();
-  if (follow) {
-    ShowNewest();
-  } else if (current == call_list_->currentItem()) {
-    // A call's row shows its last hop, which may now be another.
-    shown = Selected();
-    if ((shown ? shown->serial : 0) != shown_serial) {
-      details_stale_ = true;
-      if (isVisible()) ShowSelected();
-    }
-  }
-}
-
-void ExchangeWindow::ShowNewest() {
-  QTreeWidgetItem* newest = call_list_->NewestShownCall();
-  if (!newest) return;
-  if (call_list_->currentItem() == newest) {
-    details_stale_ = true;
-    if (isVisible()) ShowSelected();
-  } else {
-    call_list_->setCurrentItem(newest);
-  }
-  call_list_->scrollToItem(newest);
 }
 
 void ExchangeWindow::Clear() {
   journal_.Clear();
   matches_.clear();
   signatures_.clear();
-  call_list_->clear();
+  call_list_->Clear();
   EnableSaveHar();
-  details_stale_ = true;
-  if (isVisible()) ShowSelected();
 }
 
 void ExchangeWindow::SaveHar() {
@@ -255,7 +221,12 @@ void ExchangeWindow::HarSaved(const std::string& error) {
 void ExchangeWindow::FitToScreen() {
   fitted_ = true;
   const QRect room = screen()->availableGeometry();
-  const QSize size = QSize(kWidth, kHeight).boundedTo(room.size());
+  // Wider for a larger font, so that the list's columns keep their room.
+  const QMargins margins = layout()->contentsMargins();
+  const int width =
+      std::max(kWidth, call_list_->sizeHint().width() + margins.left() + margins.right());
+  const QSize size = QSize(width, kHeight).boundedTo(room.size());
+  call_list_->FitColumns(size.width() - margins.left() - margins.right());
   resize(size);
   move(room.x() + (room.width() - size.width()) / 2,
        room.y() + (room.height() - size.height()) / 2);
@@ -281,9 +252,7 @@ void ExchangeWindow::KeepFrameOnScreen() {
        std::clamp(frame.y(), room.y(), room.y() + room.height() - fitting.height()));
 }
 
-const http::Hop* ExchangeWindow::Selected() const {
-  return call_list_->HopOf(call_list_->currentItem());
-}
+const http::Hop* ExchangeWindow::Selected() const { return call_list_->CurrentHop(); }
 
 const request::Signature* ExchangeWindow::SignatureOf(std::uint64_t call) const {
   const auto signature = signatures_.find(call);
@@ -316,17 +285,10 @@ void ExchangeWindow::EnableSaveHar() {
 void ExchangeWindow::ShowMatch(std::size_t index) {
   if (index >= matches_.size()) return;
   const JournalMatch& match = matches_[index];
-  // A hop the journal has dropped since the search is no longer shown.
-  for (QTreeWidgetItemIterator row(call_list_); *row; ++row) {
-    const http::Hop* hop = call_list_->HopOf(*row);
-    if ((*row)->parent() && hop && hop->serial == match.hop) {
-      call_list_->setCurrentItem(*row);
-      call_list_->scrollToItem(*row);
-      if (details_stale_) ShowSelected();
-      hop_view_->ShowMatch(match);
-      return;
-    }
-  }
+  // A hop the journal has dropped since the search, or the filter hides, is not shown.
+  if (!call_list_->ShowHop(match.hop)) return;
+  if (details_stale_) ShowSelected();
+  hop_view_->ShowMatch(match);
 }
 
 }  // namespace vkprobe::exchange

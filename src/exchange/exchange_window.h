@@ -7,12 +7,12 @@
 // newest call while "follow newest" is on and the user has not chosen another row. The main
 // window creates it hidden and shows it on demand.
 //
-// Its parts are reached by their object names: "call_list", "filter", "follow_newest",
-// "clear_journal", "save_har", "har_with_session", "har_progress" and "hop_view".
+// Its parts are reached by their object names: "call_list", "call_filter" (with "filter_kind"
+// and "filter_text"), "call_lost", "follow_newest", "compare", "clear_journal", "save_har",
+// "har_with_session", "har_progress", "hop_view" and "call_actions".
 #pragma once
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "exchange/call_actions.h"
+#include "exchange/call_filter.h"
 #include "exchange/call_list.h"
 #include "exchange/compare_window.h"
 #include "exchange/har_save.h"
@@ -62,7 +63,6 @@ class ExchangeWindow : public QWidget {
   void AddShortcuts();
 
   void HopEnded(const http::Hop& hop);
-  void ShowNewest();
   void Clear();
   // Asks for the file and starts writing the log to it; save and clear wait until it is
   // written.
@@ -85,7 +85,9 @@ class ExchangeWindow : public QWidget {
   void ShowMatch(std::size_t index);
 
   CallList* call_list_;
-  QComboBox* filter_;
+  CallFilter* call_filter_;
+  // Says that the chosen row has left the journal.
+  QLabel* call_lost_;
   QCheckBox* follow_newest_;
   QPushButton* compare_;
   QPushButton* clear_journal_;

@@ -168,8 +168,11 @@ QWidget* HopView::BodyPage() {
   body_text_ = Named(new ByteView(QStringLiteral("Тело ответа")), QStringLiteral("body_text"));
   // Wrapped at first, so that a body of one long line can be read.
   body_text_->SetWrap(true);
-  body_as_received_ = Named(new QCheckBox(QStringLiteral("Как полу&чено, без форматирования")),
-                            QStringLiteral("body_as_received"));
+  // Short, so that the toggles fit a narrow window in one row; the tip says it whole.
+  body_as_received_ =
+      Named(new QCheckBox(QStringLiteral("Как полу&чено")), QStringLiteral("body_as_received"));
+  body_as_received_->setToolTip(QStringLiteral("Как получено, без форматирования"));
+  body_as_received_->setAccessibleName(QStringLiteral("Тело как получено, без форматирования"));
   body_wrap_ = WrapToggle(body_text_, QStringLiteral("body_wrap"));
   body_as_tree_ =
       Named(new QCheckBox(QStringLiteral("В виде дерева")), QStringLiteral("body_as_tree"));

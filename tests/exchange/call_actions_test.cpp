@@ -52,7 +52,8 @@ class CallActionsTest : public ::testing::Test {
     EXPECT_EQ(script.Unused(), 0u);
   }
 
-  QTreeWidget& List() { return *Window().findChild<exchange::CallList*>(); }
+  exchange::CallList& List() { return *Window().findChild<exchange::CallList*>(); }
+  const QAbstractItemModel& Rows() { return *List().model(); }
   QWidget& Window() { return form_.Exchange(); }
   QPushButton* Action(const char* name) {
     return Window().findChild<QPushButton*>(QString::fromLatin1(name));
@@ -63,7 +64,7 @@ class CallActionsTest : public ::testing::Test {
     }
     return u"(none)"_s;
   }
-  void Select(int row) { List().setCurrentItem(List().topLevelItem(row)); }
+  void Select(int row) { List().setCurrentIndex(Rows().index(row, 0)); }
 
   vkprobe::test::ScriptedPeer peer_;
   Forms forms_{{"270415", kSecret, peer_.Url(""), peer_.Url("/api.php")}};
@@ -83,10 +84,10 @@ TEST_F(CallActionsTest, OnlyASignedApiPostCanBeRepeatedOrEdited) {
     Select(0);
     EXPECT_FALSE(Action(name)->isEnabled());
     EXPECT_EQ(Action(name)->toolTip(), u"Не вызов API, подписанный в этом сеансе"_s);
-    List().setCurrentItem(List().topLevelItem(0)->child(0));
+    List().setCurrentIndex(Rows().index(0, 0, Rows().index(0, 0)));
     EXPECT_FALSE(Action(name)->isEnabled());
     List().clearSelection();
-    List().setCurrentItem(nullptr);
+    List().setCurrentIndex({});
     EXPECT_FALSE(Action(name)->isEnabled());
     EXPECT_EQ(Action(name)->toolTip(), u"Нет выбранного вызова"_s);
   }
@@ -94,7 +95,7 @@ TEST_F(CallActionsTest, OnlyASignedApiPostCanBeRepeatedOrEdited) {
 
 TEST_F(CallActionsTest, RepeatSendsTheSameBytesAsANewCallWithTheSameSignature) {
   Send({"method=wall.post", "message=привет, мир", "text=a&b=c"});
-  ASSERT_EQ(List().topLevelItemCount(), 2);
+  ASSERT_EQ(Rows().rowCount(), 2);
   const QString memo = form_.Memo1->toPlainText();
   for (int i = 0; i < 2; ++i) {
     Select(1);
@@ -107,9 +108,9 @@ TEST_F(CallActionsTest, RepeatSendsTheSameBytesAsANewCallWithTheSameSignature) {
 
   // Each a call of its own with its answer and the same signature, the row the user chose
   // kept; the answer box keeps the call the user sent.
-  ASSERT_EQ(List().topLevelItemCount(), 4);
-  EXPECT_EQ(List().currentItem(), List().topLevelItem(1));
-  EXPECT_EQ(List().topLevelItem(3)->text(exchange::kMethod), u"wall.post"_s);
+  ASSERT_EQ(Rows().rowCount(), 4);
+  EXPECT_EQ(List().currentIndex(), Rows().index(1, 0));
+  EXPECT_EQ(Rows().index(3, exchange::kMethod).data(), u"wall.post"_s);
   Select(3);
   const QString resent = SignatureShown();
   Select(1);
@@ -156,7 +157,7 @@ TEST_F(CallActionsTest, TheCopiedCommandRunByBashPostsTheSameForm) {
     lines.push_back(piece() + piece());
     Send(lines);
     const std::size_t sent = peer_.Requests().size();
-    Select(List().topLevelItemCount() - 1);
+    Select(Rows().rowCount() - 1);
     QTest::mouseClick(Action("copy_vkprobe_call"), Qt::LeftButton);
     const QString command = QGuiApplication::clipboard()->text();
     EXPECT_FALSE(command.contains(QString::fromLatin1(kSecret)));

@@ -54,6 +54,18 @@ QStringList TextsOf(QWidget& window) {
     if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
       for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
     }
+    if (auto* list = qobject_cast<exchange::CallList*>(widget)) {
+      const QAbstractItemModel& rows = *list->model();
+      for (int call = 0; call < rows.rowCount(); ++call) {
+        const QModelIndex parent = rows.index(call, 0);
+        for (int hop = -1; hop < rows.rowCount(parent); ++hop) {
+          for (int c = 0; c < rows.columnCount(); ++c) {
+            const QModelIndex cell = hop < 0 ? rows.index(call, c) : rows.index(hop, c, parent);
+            texts << cell.data().toString() << cell.data(Qt::ToolTipRole).toString();
+          }
+        }
+      }
+    }
     if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
       for (QTreeWidgetItemIterator row(tree); *row; ++row) {
         for (int c = 0; c < tree->columnCount(); ++c) {
@@ -76,9 +88,12 @@ class ExchangeWindowTest : public ::testing::Test {
     EXPECT_EQ(script.Extra(), 0);
   }
 
+  exchange::CallList& List() {
+    return *Part<exchange::CallList>(&form_.Exchange(), u"call_list"_s);
+  }
+
   void Select(int row) {
-    QTreeWidget* list = Part<exchange::CallList>(&form_.Exchange(), u"call_list"_s);
-    list->setCurrentItem(list->topLevelItem(row));
+    List().setCurrentIndex(List().model()->index(row, 0));
     QCoreApplication::processEvents();  // the body's text is made on the next turn
   }
 
@@ -101,7 +116,7 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
   ASSERT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), u"Обмен с сервером"_s);
   EXPECT_EQ(window.font(), QApplication::font());
-  EXPECT_EQ(Part<exchange::CallList>(&window, u"call_list"_s)->topLevelItemCount(), 1);
+  EXPECT_EQ(List().model()->rowCount(), 1);
 
   form_.ListBox1->Add("uids=1");
   form_.ListBox1->Add("method=getProfiles");
@@ -117,8 +132,8 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
 
   // One row per call with its hop below it, the newest selected and its bytes shown; an API
   // call's row names its method, and head and body are counted apart.
-  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
-  ASSERT_EQ(list.topLevelItemCount(), 3);
+  const QAbstractItemModel& list = *List().model();
+  ASSERT_EQ(list.rowCount(), 3);
   const struct {
     QString method, hop_method, url;
     std::string answer;
@@ -127,24 +142,25 @@ TEST_F(ExchangeWindowTest, FollowsALoginAndTwoPosts) {
               {u"getProfiles"_s, u"POST"_s, QString::fromStdString(peer_.Url("/api.php")), plain}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const QTreeWidgetItem& item = *list.topLevelItem(i);
-    ASSERT_EQ(item.childCount(), 1);
-    const QTreeWidgetItem& hop = *item.child(0);
+    const QModelIndex item = list.index(i, 0);
+    ASSERT_EQ(list.rowCount(item), 1);
+    const QModelIndex hop = list.index(0, 0, item);
     const std::size_t head = rows[i].answer.find("\r\n\r\n") + 4;
-    for (const QTreeWidgetItem* row : {&item, &hop}) {
+    for (const QModelIndex& row : {item, hop}) {
+      const auto text = [&](int column) { return row.siblingAtColumn(column).data().toString(); };
       EXPECT_TRUE(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"_s)
-                      .match(row->text(exchange::kTime))
+                      .match(text(exchange::kTime))
                       .hasMatch());
-      EXPECT_EQ(row->text(exchange::kUrl), rows[i].url);
-      EXPECT_EQ(row->text(exchange::kStatus), u"200"_s);
-      EXPECT_FALSE(row->text(exchange::kDuration).isEmpty());
-      EXPECT_EQ(row->text(exchange::kHeadSize), QString::number(head));
-      EXPECT_EQ(row->text(exchange::kBodySize), QString::number(rows[i].answer.size() - head));
+      EXPECT_EQ(text(exchange::kUrl), rows[i].url);
+      EXPECT_EQ(text(exchange::kStatus), u"200"_s);
+      EXPECT_FALSE(text(exchange::kDuration).isEmpty());
+      EXPECT_EQ(text(exchange::kHeadSize), QString::number(head));
+      EXPECT_EQ(text(exchange::kBodySize), QString::number(rows[i].answer.size() - head));
     }
-    EXPECT_EQ(item.text(exchange::kMethod), rows[i].method);
-    EXPECT_EQ(hop.text(exchange::kMethod), rows[i].hop_method);
+    EXPECT_EQ(item.siblingAtColumn(exchange::kMethod).data().toString(), rows[i].method);
+    EXPECT_EQ(hop.siblingAtColumn(exchange::kMethod).data().toString(), rows[i].hop_method);
   }
-  EXPECT_EQ(list.currentItem(), list.topLevelItem(2));
+  EXPECT_EQ(List().currentIndex(), list.index(2, 0));
   EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
             Shown(peer_.Request(2)));
   EXPECT_EQ(Part<QPlainTextEdit>(&window, u"answer_head_text"_s)->toPlainText(),
@@ -233,24 +249,25 @@ TEST_F(ExchangeWindowTest, ASignatureBelongsToItsCall) {
   peer_.Script(OkAnswer("<script>var vk = {id: 5, lang: 0};</script>"));
   form_.ReadUserId();
   exchange::ExchangeWindow& window = form_.Exchange();
-  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
-  ASSERT_EQ(list.topLevelItemCount(), 2);
-  QTreeWidgetItem& post = *list.topLevelItem(0);
-  ASSERT_EQ(post.childCount(), 2);
-  EXPECT_TRUE(post.isExpanded());
-  EXPECT_EQ(post.text(exchange::kMethod), u"wall.get"_s);
-  EXPECT_EQ(post.text(exchange::kStatus), u"200"_s);
-  EXPECT_EQ(post.child(0)->text(exchange::kStatus), u"302"_s);
-  EXPECT_EQ(post.child(1)->text(exchange::kMethod), u"GET"_s);
-  list.setCurrentItem(post.child(0));
+  exchange::CallList& list = List();
+  const QAbstractItemModel& rows = *list.model();
+  ASSERT_EQ(rows.rowCount(), 2);
+  const QModelIndex post = rows.index(0, 0);
+  ASSERT_EQ(rows.rowCount(post), 2);
+  EXPECT_TRUE(list.isExpanded(post));
+  EXPECT_EQ(rows.index(0, exchange::kMethod).data(), u"wall.get"_s);
+  EXPECT_EQ(rows.index(0, exchange::kStatus).data(), u"200"_s);
+  EXPECT_EQ(rows.index(0, exchange::kStatus, post).data(), u"302"_s);
+  EXPECT_EQ(rows.index(1, exchange::kMethod, post).data(), u"GET"_s);
+  list.setCurrentIndex(rows.index(0, 0, post));
   const QString signature = Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText();
   EXPECT_TRUE(signature.startsWith(u"sig = MD5"_s)) << signature.toStdString();
   EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
             Shown(peer_.Request(0)));
-  list.setCurrentItem(post.child(1));
+  list.setCurrentIndex(rows.index(1, 0, post));
   EXPECT_EQ(Part<QPlainTextEdit>(&window, u"signature_text"_s)->toPlainText(), signature);
   // The call's row shows its last hop.
-  list.setCurrentItem(&post);
+  list.setCurrentIndex(post);
   EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
             Shown(peer_.Request(1)));
   Select(1);
@@ -276,13 +293,14 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   hop(200);
   hop(201);
 
-  QTreeWidget& list = *Part<exchange::CallList>(&window, u"call_list"_s);
-  ASSERT_EQ(list.topLevelItemCount(), 200);
-  EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/2"_s);
-  EXPECT_EQ(list.currentItem(), list.topLevelItem(199));
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  const QAbstractItemModel& rows = *list.model();
+  ASSERT_EQ(rows.rowCount(), 200);
+  EXPECT_EQ(rows.index(0, exchange::kUrl).data(), u"http://h/2"_s);
+  EXPECT_EQ(list.currentIndex(), rows.index(199, 0));
   EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
             u"GET /201 HTTP/1.1\n\n"_s);
-  list.setCurrentItem(list.topLevelItem(0));
+  list.setCurrentIndex(rows.index(0, 0));
   EXPECT_EQ(QString::fromStdString(Part<exchange::ByteView>(&window, u"request_text"_s)->Text()),
             u"GET /2 HTTP/1.1\n\n"_s);
   EXPECT_TRUE(Part<QPushButton>(&window, u"copy_curl"_s)->isEnabled());
@@ -290,11 +308,10 @@ TEST(ExchangeWindow, RowsFollowAFullJournal) {
   http::Hop unsent = journal.Begin(journal.BeginCall(), "GET", "https://h/");
   unsent.error = "IOHandler value is not valid";
   journal.End(std::move(unsent));
-  ASSERT_EQ(list.topLevelItemCount(), 200);
-  EXPECT_EQ(list.topLevelItem(0)->text(exchange::kUrl), u"http://h/3"_s);
-  QTreeWidgetItem* newest = list.topLevelItem(199);
-  EXPECT_EQ(newest->text(exchange::kStatus), u"ошибка"_s);
-  list.setCurrentItem(newest);
+  ASSERT_EQ(rows.rowCount(), 200);
+  EXPECT_EQ(rows.index(0, exchange::kUrl).data(), u"http://h/3"_s);
+  EXPECT_EQ(rows.index(199, exchange::kStatus).data(), u"ошибка"_s);
+  list.setCurrentIndex(rows.index(199, 0));
   EXPECT_FALSE(Part<QPushButton>(&window, u"copy_curl"_s)->isEnabled());
 }
 
@@ -348,7 +365,7 @@ TEST(ExchangeWindow, SearchesAcrossEveryCall) {
   across.setChecked(true);
   Type(Part<QLineEdit>(&window, u"find_text"_s), u"КЛЮЧ"_s);
 
-  const auto shown_url = [&] { return list.HopOf(list.currentItem())->url; };
+  const auto shown_url = [&] { return list.CurrentHop()->url; };
   const auto body = [&] { return Part<exchange::ByteView>(&window, u"body_text"_s); };
   const auto head = [&] { return Part<QPlainTextEdit>(&window, u"answer_head_text"_s); };
   const auto form = [&] { return Part<QTreeWidget>(&window, u"form_fields"_s); };
@@ -396,7 +413,7 @@ TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
   exchange::ExchangeWindow window(journal);
   window.Open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  auto& filter = *Part<QComboBox>(&window, u"filter"_s);
+  auto& filter = *Part<QComboBox>(&window, u"filter_kind"_s);
   auto& find = *Part<exchange::FindBar>(&window, u"find_bar"_s);
   auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   const auto escape = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
@@ -494,7 +511,7 @@ TEST(ExchangeWindow, ScreenReadersHearRolesNamesAndStates) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(shown)->role(), QAccessible::Window)
         << shown->windowTitle().toStdString();
   }
-  auto& filter = *Part<QComboBox>(&window, u"filter"_s);
+  auto& filter = *Part<QComboBox>(&window, u"filter_kind"_s);
   filter.setCurrentIndex(1);
   QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(&filter);
   EXPECT_EQ(combo->role(), QAccessible::ComboBox);
