@@ -109,16 +109,15 @@ void CookieStore::File(Cookie cookie) {
   entry->second.cookies.push_back(stored);
 }
 
-std::optional<std::string> CookieStore::Select(std::string_view host, std::string_view path,
-                                               std::chrono::sys_seconds now) {
+void CookieStore::DropExpired(std::chrono::sys_seconds now) {
   for (auto cookie = by_use_.begin(); cookie != by_use_.end();) {
     auto next = std::next(cookie);
     if (cookie->expiry && *cookie->expiry < now) Remove(cookie);
     cookie = next;
   }
+}
 
-  // The domains a host can match: itself and, for a name, each domain above it.
-  const std::string host_key = AsciiLower(host);
+std::vector<const CookieStore::Domain*> CookieStore::DomainsOf(const std::string& host_key) const {
   const bool address = IsDottedIpv4(host_key);
   std::vector<const Domain*> matching;
   for (std::string_view candidate = host_key;;) {
@@ -130,7 +129,14 @@ std::optional<std::string> CookieStore::Select(std::string_view host, std::strin
   }
   std::sort(matching.begin(), matching.end(),
             [](const Domain* a, const Domain* b) { return a->first_stored > b->first_stored; });
+  return matching;
+}
 
+std::optional<std::string> CookieStore::Select(std::string_view host, std::string_view path,
+                                               std::chrono::sys_seconds now) {
+  DropExpired(now);
+  const std::string host_key = AsciiLower(host);
+  const std::vector<const Domain*> matching = DomainsOf(host_key);
   std::string line;
   std::vector<Held> sent;
   auto send = [&](Held cookie) {

@@ -84,6 +84,10 @@ class CookieStore {
   // Overwrites the stored cookie of the same key, else adds `cookie` as the newest, making
   // room within the bounds first.
   void File(Cookie cookie);
+  void DropExpired(std::chrono::sys_seconds now);
+  // The domains stored that a host (in lower case) matches: itself and, for a name, each
+  // domain above it; the one first stored last comes first.
+  std::vector<const Domain*> DomainsOf(const std::string& host_key) const;
   void Touch(Held cookie);
   void Remove(Held cookie);
 

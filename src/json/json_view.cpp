@@ -145,37 +145,33 @@ class Scanner {
   }
 
   bool Name(char c) {
-    const std::size_t length = c == '"' ? StringLength(text_, i_) : 0;
-    if (length == 0) return false;
-    take_(Token::kName, text_.substr(i_, length));
-    i_ += length;
-    want_ = Want::kColon;
-    return true;
+    return Hand(Token::kName, c == '"' ? StringLength(text_, i_) : 0, Want::kColon);
   }
 
   bool Value(char c) {
     if (c == '{' || c == '[') return Open(c == '{');
-    const std::size_t length = ScalarLength(text_, i_);
-    if (length == 0) return false;
-    take_(Token::kValue, text_.substr(i_, length));
-    i_ += length;
-    want_ = Want::kCommaOrEnd;
-    return true;
+    return Hand(Token::kValue, ScalarLength(text_, i_), Want::kCommaOrEnd);
   }
 
   bool Open(bool object) {
-    take_(object ? Token::kBeginObject : Token::kBeginArray, text_.substr(i_, 1));
     in_object_.push_back(object);
-    ++i_;
-    want_ = object ? Want::kNameOrEnd : Want::kValueOrEnd;
-    return true;
+    return Hand(object ? Token::kBeginObject : Token::kBeginArray, 1,
+                object ? Want::kNameOrEnd : Want::kValueOrEnd);
   }
 
   bool Close() {
-    take_(in_object_.back() ? Token::kEndObject : Token::kEndArray, text_.substr(i_, 1));
+    const Token token = in_object_.back() ? Token::kEndObject : Token::kEndArray;
     in_object_.pop_back();
-    ++i_;
-    want_ = Want::kCommaOrEnd;
+    return Hand(token, 1, Want::kCommaOrEnd);
+  }
+
+  // Hands on the token of `length` bytes that starts here, and wants `next` after it; a length
+  // of 0 is no token, and the text no JSON.
+  bool Hand(Token token, std::size_t length, Want next) {
+    if (length == 0) return false;
+    take_(token, text_.substr(i_, length));
+    i_ += length;
+    want_ = next;
     return true;
   }
 
