@@ -77,10 +77,8 @@ ComparedCall ReadCall(const std::vector<const http::Hop*>& hops,
     for (const std::string& line : signature->SignedLines())
       call.lines.push_back(TextEscapingControls(line));
     for (std::size_t i = 0; i < signature->parts.size(); ++i) {
-      std::string label = "строка " + std::to_string(i);
-      if (i == 0) label = "user_id";
-      if (i == signature->SecretSlot()) label = "секрет";
-      call.digest_input.push_back(label + ": " + TextEscapingControls(signature->parts[i]));
+      call.digest_input.push_back(DigestPartName(*signature, i) + ": " +
+                                  TextEscapingControls(signature->parts[i]));
     }
     call.digest_input.push_back("sig: " + signature->sig);
   } else {

@@ -7,7 +7,6 @@
 
 #include "exchange/detail_text.h"
 #include "exchange/hop_text.h"
-#include "text/duration.h"
 
 namespace vkprobe::exchange {
 
@@ -20,11 +19,6 @@ QString Time(std::chrono::system_clock::time_point at) {
       std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch());
   return QDateTime::fromMSecsSinceEpoch(since_epoch.count())
       .toString(QStringLiteral("HH:mm:ss.zzz"));
-}
-
-QString Milliseconds(std::chrono::microseconds duration) {
-  const QLocale russian(QLocale::Russian, QLocale::Russia);
-  return russian.toString(text::Milliseconds(duration), 'f', 1);
 }
 
 bool IsNumber(int column) {
@@ -86,7 +80,7 @@ QStringList HopRow(const http::Hop& hop) {
   row[kUrl] = BytesAsText(hop.url);
   row[kStatus] = StatusText(summary);
   row[kMessage] = MessageText(summary, hop);
-  row[kDuration] = Milliseconds(hop.duration);
+  row[kDuration] = MillisecondsText(hop.duration);
   if (hop.Final()) {
     row[kHeadSize] = QString::number(hop.answer_head_size);
     row[kBodySize] = QString::number(hop.body_size);
@@ -309,7 +303,8 @@ void CallModel::Renew(Call& call) {
   call.row.texts = CallRow(summary, *hops.back());
   if (call.cut) call.row.texts[kTime].prepend(QStringLiteral("… "));
   if (hops.size() > 1) {
-    call.row.duration_tip = QStringLiteral("Вызов целиком: %1 мс").arg(Milliseconds(summary.total));
+    call.row.duration_tip =
+        QStringLiteral("Вызов целиком: %1 мс").arg(MillisecondsText(summary.total));
   }
 }
 

@@ -21,10 +21,7 @@ namespace {
 
 using std::chrono::microseconds;
 
-QString Milliseconds(microseconds span) {
-  const QLocale russian(QLocale::Russian, QLocale::Russia);
-  return russian.toString(text::Milliseconds(span), 'f', 1) + QStringLiteral(" мс");
-}
+QString Milliseconds(microseconds span) { return MillisecondsText(span) + QStringLiteral(" мс"); }
 
 QString Between(const std::optional<microseconds>& from, const std::optional<microseconds>& to) {
   if (!from || !to) return QStringLiteral("—");
@@ -51,6 +48,11 @@ QStringList SetCookieRow(const http::SetCookie& cookie) {
 }
 
 }  // namespace
+
+QString MillisecondsText(microseconds span) {
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  return russian.toString(text::Milliseconds(span), 'f', 1);
+}
 
 QString TextKeepingControls(std::string_view bytes) {
   return ui::ToQString(text::Utf8ToAnsiShowingBadBytes(bytes));

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace vkprobe::exchange {
 // characters stay as they are, where TextEscapingControls shows them; each byte of an
 // ill-formed part as "\xNN", as the views show it.
 QString TextKeepingControls(std::string_view bytes);
+
+// A span in milliseconds to a tenth, with the Russian decimal comma: "12,3".
+QString MillisecondsText(std::chrono::microseconds span);
 
 // Name and value of each form line as sent, in order, decoded by the form decoder.
 std::vector<QStringList> FormRows(const http::Hop& hop);

@@ -56,4 +56,10 @@ QString AnswerHeadText(const http::Hop& hop) {
   return text;
 }
 
+std::string DigestPartName(const request::Signature& signature, std::size_t part) {
+  if (part == 0) return "user_id";
+  if (part == signature.SecretSlot()) return "секрет";
+  return "строка " + std::to_string(part);
+}
+
 }  // namespace vkprobe::exchange

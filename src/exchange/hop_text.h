@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "http/journal.h"
+#include "request/sign.h"
 
 namespace vkprobe::exchange {
 
@@ -26,5 +27,8 @@ std::string BodyAsText(const http::Hop& hop);
 // Every answer block of `hop`, interim ones first: its status line and header lines, then an
 // empty line.
 QString AnswerHeadText(const http::Hop& hop);
+
+// What part `part` of the digest input of `signature` is: "user_id", "строка N" or "секрет".
+std::string DigestPartName(const request::Signature& signature, std::size_t part);
 
 }  // namespace vkprobe::exchange

@@ -36,10 +36,8 @@ QString SignatureText(const request::Signature& signature) {
       "sig = MD5 от частей подряд; « | » во входе MD5 ниже только отделяет части для чтения и "
       "в MD5 не входит:\n\n");
   for (std::size_t i = 0; i < signature.parts.size(); ++i) {
-    QString label = QStringLiteral("строка %1").arg(i);
-    if (i == 0) label = QStringLiteral("user_id");
-    if (i == signature.SecretSlot()) label = QStringLiteral("секрет");
-    text += label + QStringLiteral(":\t") + BytesAsText(signature.parts[i]) + u'\n';
+    text += QString::fromStdString(DigestPartName(signature, i)) + QStringLiteral(":\t") +
+            BytesAsText(signature.parts[i]) + u'\n';
   }
   text += QStringLiteral("\nВход MD5:\t") + BytesAsText(request::DigestInputText(signature));
   text += QStringLiteral("\nsig:\t") + BytesAsText(signature.sig) + u'\n';
