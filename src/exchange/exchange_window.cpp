@@ -15,6 +15,7 @@
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
 #include "ui/accessible_roles.h"
+#include "ui/combo_escape.h"
 #include "ui/file_dialog.h"
 #include "ui/key_splitter.h"
 #include "ui/object_name.h"
@@ -66,6 +67,7 @@ void ExchangeWindow::MakeParts() {
                      QStringLiteral("Без перенаправлений")});
   filter_->setAccessibleName(QStringLiteral("Фильтр списка вызовов"));
   ui::ReadByItsName(*filter_);
+  ui::EscapeClosesList(*filter_);
   follow_newest_ =
       Named(new QCheckBox(QStringLiteral("Следить за новы&ми")), QStringLiteral("follow_newest"));
   follow_newest_->setChecked(true);
@@ -141,8 +143,7 @@ void ExchangeWindow::Connect() {
 }
 
 void ExchangeWindow::AddShortcuts() {
-  // Esc closes the find bar first, wherever the focus is; an open list or menu takes its own
-  // Esc before any shortcut of the window.
+  // Esc closes the find bar first, wherever the focus is; an open list takes its own Esc.
   connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
     if (!hop_view_->CloseFind()) close();
   });

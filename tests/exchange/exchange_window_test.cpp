@@ -386,8 +386,9 @@ TEST(ExchangeWindow, SearchesAcrossEveryCall) {
   EXPECT_EQ(shown_url(), "http://h/third");
 }
 
-// Esc closes what is open, innermost first: the filter's list, then the find bar wherever the
-// focus is, then the window. Closed with the bar open, the window opens again without it.
+// Esc closes what is open, innermost first: the find bar wherever the focus is, then the
+// window; closed with the bar open, the window opens again without it. In the filter's open
+// list, Esc closes the list alone.
 TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
   http::Journal journal;
   http::Hop hop = journal.Begin(journal.BeginCall(), "GET", "http://h/");
@@ -400,13 +401,6 @@ TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
   auto& find = *Part<exchange::FindBar>(&window, u"find_bar"_s);
   auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   const auto escape = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
-
-  filter.setFocus();
-  filter.showPopup();
-  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-  EXPECT_TRUE(window.isVisible());
 
   list.setFocus();
   QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
@@ -428,6 +422,15 @@ TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
   ASSERT_FALSE(window.isVisible());
   window.Open();
   EXPECT_FALSE(find.isVisible());
+
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  filter.setFocus();
+  filter.showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+  // As the X server sends it: to the window that has the keyboard, the list's owner.
+  QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  EXPECT_TRUE(window.isVisible());
 }
 
 // Ctrl+PgDn and Ctrl+PgUp switch the tabs from the list too, round the end.
