@@ -102,6 +102,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   // A session id is read whole.
   cookies_->header()->setSectionResizeMode(kCookieValue, QHeaderView::ResizeToContents);
   tabs_ = Named(new QTabWidget, QStringLiteral("tabs"));
+  tabs_->setAccessibleName(QStringLiteral("Подробности запроса"));
   ui::ReadOpenTabAsSelected(*tabs_->tabBar());
   tabs_->addTab(RequestPage(), QStringLiteral("&Запрос"));
   tabs_->addTab(AnswerHeadPage(), QStringLiteral("За&головки ответа"));
