@@ -1,5 +1,6 @@
 #include "exchange/exchange_window.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeySequence>
@@ -30,6 +31,9 @@ namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 540;
+// A search across every call goes on a hop at a time, for at most this long between events: a
+// hop with a body of 1 MiB takes about 20 ms.
+constexpr qint64 kSearchSliceMs = 15;
 
 }  // namespace
 
@@ -134,12 +138,10 @@ void ExchangeWindow::Connect() {
   });
   connect(clear_journal_, &QPushButton::clicked, this, &ExchangeWindow::Clear);
   connect(save_har_, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
-  hop_view_->SetSearchAcross(
-      [this](const QString& needle) {
-        matches_ = SearchJournal(journal_.Hops(), needle);
-        return matches_.size();
-      },
-      [this](std::size_t index) { ShowMatch(index); });
+  search_on_.setSingleShot(true);
+  connect(&search_on_, &QTimer::timeout, this, &ExchangeWindow::SearchOn);
+  hop_view_->SetSearchAcross([this](const QString& needle) { SearchAcross(needle); },
+                             [this](std::size_t index) { ShowMatch(index); });
 }
 
 void ExchangeWindow::AddShortcuts() {
@@ -214,7 +216,8 @@ void ExchangeWindow::ShowNewest() {
 
 void ExchangeWindow::Clear() {
   journal_.Clear();
-  matches_.clear();
+  // Counted again, over nothing.
+  SearchAcross(needle_);
   signatures_.clear();
   call_list_->clear();
   details_stale_ = true;
@@ -284,6 +287,33 @@ void ExchangeWindow::ShowSelected() {
   const http::Hop* hop = Selected();
   const auto signature = hop ? signatures_.find(hop->call) : signatures_.end();
   hop_view_->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
+}
+
+void ExchangeWindow::SearchAcross(const QString& needle) {
+  needle_ = needle;
+  matches_.clear();
+  searched_ = 0;
+  if (needle.isEmpty()) {
+    search_on_.stop();
+  } else {
+    search_on_.start(0);
+  }
+}
+
+void ExchangeWindow::SearchOn() {
+  QElapsedTimer slice;
+  slice.start();
+  const std::deque<http::Hop>& hops = journal_.Hops();
+  auto hop =
+      std::upper_bound(hops.begin(), hops.end(), searched_,
+                       [](std::uint64_t serial, const http::Hop& h) { return serial < h.serial; });
+  for (; hop != hops.end() && slice.elapsed() < kSearchSliceMs; ++hop) {
+    SearchHop(*hop, needle_, matches_);
+    searched_ = hop->serial;
+  }
+  const bool done = hop == hops.end();
+  if (!done) search_on_.start(0);
+  hop_view_->FoundAcross(matches_.size(), done);
 }
 
 void ExchangeWindow::ShowMatch(std::size_t index) {

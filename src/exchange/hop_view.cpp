@@ -310,6 +310,8 @@ void HopView::SetSearchAcross(FindBar::Search search, FindBar::ShowMatch show) {
   find_->SetSearchAcross(std::move(search), std::move(show));
 }
 
+void HopView::FoundAcross(std::size_t count, bool done) { find_->Found(count, done); }
+
 void HopView::ShowMatch(const JournalMatch& match) {
   switch (match.place) {
     case HopPlace::kAddress:

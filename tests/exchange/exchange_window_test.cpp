@@ -347,6 +347,9 @@ TEST(ExchangeWindow, SearchesAcrossEveryCall) {
   ASSERT_TRUE(across.isVisible());
   across.setChecked(true);
   Type(Part<QLineEdit>(&window, u"find_text"_s), u"КЛЮЧ"_s);
+  // The search goes on between events.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count.text() == u"1 из 3"_s; }))
+      << count.text().toStdString();
 
   const auto shown_url = [&] { return list.HopOf(list.currentItem())->url; };
   const auto body = [&] { return Part<exchange::ByteView>(&window, u"body_text"_s); };
@@ -384,6 +387,39 @@ TEST(ExchangeWindow, SearchesAcrossEveryCall) {
   across.setChecked(false);
   EXPECT_EQ(count.text(), u"1 из 1"_s);
   EXPECT_EQ(shown_url(), "http://h/third");
+}
+
+// Over bodies of a mebibyte the search goes on a slice at a time between events, the count
+// growing with "…" until it is done.
+TEST(ExchangeWindow, SearchAcrossLargeBodiesGoesOnBetweenEvents) {
+  http::Journal journal;
+  constexpr int kHops = 12;
+  for (int i = 0; i < kHops; ++i) {
+    http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://h/api.php");
+    hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Content-Type", "application/json"}}}};
+    hop.body = "[\"ключ\"" + std::string(http::Journal::kMaxKeptBody - 20, ' ') + "]";
+    hop.body_size = hop.body.size();
+    journal.End(std::move(hop));
+  }
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  auto& count = *Part<QLabel>(&window, u"find_count"_s);
+  QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+  Part<QCheckBox>(&window, u"find_across"_s)->setChecked(true);
+  Part<QLineEdit>(&window, u"find_text"_s)->setText(u"КЛЮЧ"_s);
+  QStringList counts;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (counts.isEmpty() || counts.back() != count.text()) counts << count.text();
+        return count.text() == u"1 из 12"_s;
+      },
+      60000))
+      << counts.join(u" | "_s).toStdString();
+  EXPECT_GT(counts.size(), 2) << counts.join(u" | "_s).toStdString();
+  EXPECT_TRUE(counts[counts.size() - 2].endsWith(u'…')) << counts.join(u" | "_s).toStdString();
+  EXPECT_EQ(list.HopOf(list.currentItem())->serial, journal.Hops().front().serial);
 }
 
 // Esc closes what is open, innermost first: the find bar wherever the focus is, then the
