@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "ui/accessible_roles.h"
+#include "ui/combo_escape.h"
 
 namespace vkprobe::exchange {
 
@@ -15,6 +16,7 @@ CallFilter::CallFilter(QWidget* parent)
   kind_->addItem(QStringLiteral("Без перенаправлений"), Filter::kNoRedirects);
   kind_->setAccessibleName(QStringLiteral("Фильтр списка вызовов"));
   ui::ReadByItsName(*kind_);
+  ui::EscapeClosesList(*kind_);
   auto* label = new QLabel(QStringLiteral("&Фильтр:"));
   label->setBuddy(kind_);
   text_->setObjectName(QStringLiteral("filter_text"));

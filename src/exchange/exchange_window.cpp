@@ -1,6 +1,7 @@
 #include "exchange/exchange_window.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeySequence>
@@ -16,6 +17,7 @@
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
 #include "ui/accessible_roles.h"
+#include "ui/combo_escape.h"
 #include "ui/file_dialog.h"
 #include "ui/key_splitter.h"
 #include "ui/object_name.h"
@@ -30,6 +32,9 @@ namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 540;
+// A search across every call goes on a hop at a time, for at most this long between events: a
+// hop with a body of 1 MiB takes about 20 ms.
+constexpr qint64 kSearchSliceMs = 15;
 
 }  // namespace
 
@@ -132,17 +137,14 @@ void ExchangeWindow::Connect() {
   connect(compare_, &QPushButton::clicked, this, &ExchangeWindow::OpenCompare);
   connect(clear_journal_, &QPushButton::clicked, this, &ExchangeWindow::Clear);
   connect(save_har_, &QPushButton::clicked, this, &ExchangeWindow::SaveHar);
-  hop_view_->SetSearchAcross(
-      [this](const QString& needle) {
-        matches_ = SearchJournal(journal_.Hops(), needle);
-        return matches_.size();
-      },
-      [this](std::size_t index) { ShowMatch(index); });
+  search_on_.setSingleShot(true);
+  connect(&search_on_, &QTimer::timeout, this, &ExchangeWindow::SearchOn);
+  hop_view_->SetSearchAcross([this](const QString& needle) { SearchAcross(needle); },
+                             [this](std::size_t index) { ShowMatch(index); });
 }
 
 void ExchangeWindow::AddShortcuts() {
-  // Esc closes the find bar first, wherever the focus is; an open list or menu takes its own
-  // Esc before any shortcut of the window.
+  // Esc closes the find bar first, wherever the focus is; an open list takes its own Esc.
   connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] {
     if (!hop_view_->CloseFind()) close();
   });
@@ -186,7 +188,8 @@ void ExchangeWindow::HopEnded(const http::Hop& hop) {
 
 void ExchangeWindow::Clear() {
   journal_.Clear();
-  matches_.clear();
+  // Counted again, over nothing.
+  SearchAcross(needle_);
   signatures_.clear();
   call_list_->Clear();
   EnableSaveHar();
@@ -280,6 +283,33 @@ void ExchangeWindow::EnableSaveHar() {
   const bool empty = journal_.Hops().empty();
   save_har_->setEnabled(!empty && !har_save_);
   save_har_->setToolTip(empty ? QStringLiteral("Журнал пуст: сохранять нечего") : QString());
+}
+
+void ExchangeWindow::SearchAcross(const QString& needle) {
+  needle_ = needle;
+  matches_.clear();
+  searched_ = 0;
+  if (needle.isEmpty()) {
+    search_on_.stop();
+  } else {
+    search_on_.start(0);
+  }
+}
+
+void ExchangeWindow::SearchOn() {
+  QElapsedTimer slice;
+  slice.start();
+  const std::deque<http::Hop>& hops = journal_.Hops();
+  auto hop =
+      std::upper_bound(hops.begin(), hops.end(), searched_,
+                       [](std::uint64_t serial, const http::Hop& h) { return serial < h.serial; });
+  for (; hop != hops.end() && slice.elapsed() < kSearchSliceMs; ++hop) {
+    SearchHop(*hop, needle_, matches_);
+    searched_ = hop->serial;
+  }
+  const bool done = hop == hops.end();
+  if (!done) search_on_.start(0);
+  hop_view_->FoundAcross(matches_.size(), done);
 }
 
 void ExchangeWindow::ShowMatch(std::size_t index) {

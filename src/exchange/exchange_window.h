@@ -1,7 +1,9 @@
 // The exchange window "Обмен с сервером": every call the HTTP client made with the hops it put
 // on the wire, newest last, and for the selected hop the request as sent, the answer head, the
 // answer body, the signature of an API post laid open (the secret masked), and "copy as curl".
-// The journal can be cleared and saved as HAR, the session masked unless the user keeps it.
+// The journal can be cleared and saved as HAR, the session masked unless the user keeps it,
+// and searched as a whole from the hop view's find bar. Esc closes the find bar first, then
+// the window; Ctrl+W closes the window.
 //
 // It lists the calls already in the client's journal and follows it as hops end, moving to the
 // newest call while "follow newest" is on and the user has not chosen another row. The main
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <map>
@@ -81,7 +84,12 @@ class ExchangeWindow : public QWidget {
   void OpenCompare();
   // The signature of the API post that went out as call `call`, or null.
   const request::Signature* SignatureOf(std::uint64_t call) const;
-  // Selects the row of the hop of `match` and shows the match in its tab.
+  // Starts the search across every call for `needle`, or stops it when empty.
+  void SearchAcross(const QString& needle);
+  // Searches on for a slice of time, so that a journal of large bodies never freezes the window.
+  void SearchOn();
+  // Selects the row of the hop of the last search's match `index` and shows the match in its
+  // tab; nothing when the journal has dropped that hop since.
   void ShowMatch(std::size_t index);
 
   CallList* call_list_;
@@ -105,8 +113,12 @@ class ExchangeWindow : public QWidget {
   bool details_stale_ = true;
   bool fitted_ = false;
   bool framed_ = false;
-  // The last search across every call.
+  // The search across every call: its text, its matches so far, the serial of the last hop it
+  // has searched, and the next slice of it.
+  QString needle_;
   std::vector<JournalMatch> matches_;
+  std::uint64_t searched_ = 0;
+  QTimer search_on_;
   // The save under way, if any.
   std::unique_ptr<HarSave> har_save_;
   CompareWindow* compare_window_ = nullptr;  // made when first asked for

@@ -81,6 +81,7 @@ void FindBar::Open() {
 
 void FindBar::Close() {
   hide();
+  if (search_across_) search_across_({});
   matches_.clear();
   found_ = 0;
   if (view_) view_->setFocus(Qt::OtherFocusReason);
@@ -120,22 +121,39 @@ void FindBar::Find() {
   matches_.clear();
   found_ = 0;
   current_ = 0;
+  done_ = true;
   const QString needle = text_->text();
-  if (isHidden() || needle.isEmpty() || (!Across() && !view_)) {
+  const bool open = !isHidden() && !needle.isEmpty();
+  // Started again, or stopped for good.
+  if (search_across_) search_across_(open && Across() ? needle : QString());
+  if (!open || (!Across() && !view_)) {
     count_->clear();
     return;
   }
   if (Across()) {
-    found_ = search_across_(needle);
-  } else {
-    FindInView(needle);
-    found_ = matches_.size();
+    done_ = false;
+    ShowCount();
+    return;
   }
+  FindInView(needle);
+  found_ = matches_.size();
   if (found_ == 0) {
-    count_->setText(QStringLiteral("Не найдено"));
+    ShowCount();
     return;
   }
   Go(0);
+}
+
+void FindBar::Found(std::size_t count, bool done) {
+  if (!Across() || isHidden()) return;
+  const bool first = found_ == 0 && count > 0;
+  found_ = count;
+  done_ = done;
+  if (first) {
+    Go(0);
+  } else {
+    ShowCount();
+  }
 }
 
 void FindBar::FindInView(const QString& needle) {
@@ -170,7 +188,16 @@ void FindBar::Go(std::size_t index) {
     const Match& match = matches_[index];
     ShowFound(view_, match.at, match.end, match.item);
   }
-  count_->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(found_));
+  ShowCount();
+}
+
+void FindBar::ShowCount() {
+  const QString more = done_ ? QString() : QStringLiteral("…");
+  if (found_ == 0) {
+    count_->setText(done_ ? QStringLiteral("Не найдено") : QStringLiteral("Поиск…"));
+  } else {
+    count_->setText(QStringLiteral("%1 из %2").arg(current_ + 1).arg(found_) + more);
+  }
 }
 
 void ShowFound(QWidget* view, std::size_t begin, std::size_t end, QTreeWidgetItem* item) {

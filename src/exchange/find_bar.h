@@ -1,7 +1,8 @@
 // The find bar of the hop view: finds a text in one view at a time (a text view, a view of
 // bytes, or a tree's cells), ignoring case, and counts the matches ("2 из 5"). Next and previous go
 // round; the match shown is the view's selection. Once given a search across every call, it
-// offers "Во всех вызовах", which counts and steps through the matches of that search instead.
+// offers "Во всех вызовах", which counts and steps through the matches of that search instead:
+// they come in as the search goes on, the count ending in "…" until it is done.
 // Esc closes the bar whenever the focus is in it, before any shortcut of the window sees the key.
 //
 // Its parts are reached by their object names: "find_text", "find_count", "find_across",
@@ -26,8 +27,8 @@ void ShowFound(QWidget* view, std::size_t begin, std::size_t end, QTreeWidgetIte
 
 class FindBar : public QWidget {
  public:
-  // Searches for a text and tells how many matches there are.
-  using Search = std::function<std::size_t(const QString& needle)>;
+  // Starts a search for a text, which then tells its matches by Found; an empty text stops it.
+  using Search = std::function<void(const QString& needle)>;
   // Shows the match of that index in the last search.
   using ShowMatch = std::function<void(std::size_t index)>;
 
@@ -38,6 +39,8 @@ class FindBar : public QWidget {
   void SetView(QWidget* view);
   // The search across every call, offered beside the search in the view.
   void SetSearchAcross(Search search, ShowMatch show);
+  // The search across every call has found `count` matches so far; all of them when `done`.
+  void Found(std::size_t count, bool done);
 
   // Shows the bar with the focus in its text, all of it selected.
   void Open();
@@ -62,6 +65,7 @@ class FindBar : public QWidget {
   void Find();
   void FindInView(const QString& needle);
   void Go(std::size_t index);
+  void ShowCount();
 
   QLineEdit* text_;
   QLabel* count_;
@@ -74,6 +78,7 @@ class FindBar : public QWidget {
   // The matches found, in the view or across every call.
   std::size_t found_ = 0;
   std::size_t current_ = 0;
+  bool done_ = true;
   Search search_across_;
   ShowMatch show_across_;
 };

@@ -103,6 +103,7 @@ HopView::HopView(QWidget* parent) : QWidget(parent) {
   // A session id is read whole.
   cookies_->header()->setSectionResizeMode(kCookieValue, QHeaderView::ResizeToContents);
   tabs_ = Named(new QTabWidget, QStringLiteral("tabs"));
+  tabs_->setAccessibleName(QStringLiteral("Подробности запроса"));
   ui::ReadOpenTabAsSelected(*tabs_->tabBar());
   tabs_->addTab(RequestPage(), QStringLiteral("&Запрос"));
   tabs_->addTab(AnswerHeadPage(), QStringLiteral("З&аголовки ответа"));
@@ -321,6 +322,8 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
 void HopView::SetSearchAcross(FindBar::Search search, FindBar::ShowMatch show) {
   find_->SetSearchAcross(std::move(search), std::move(show));
 }
+
+void HopView::FoundAcross(std::size_t count, bool done) { find_->Found(count, done); }
 
 void HopView::ShowMatch(const JournalMatch& match) {
   switch (match.place) {

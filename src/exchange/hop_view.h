@@ -44,6 +44,7 @@ class HopView : public QWidget {
 
   // The find bar's search across every call (see FindBar::SetSearchAcross).
   void SetSearchAcross(FindBar::Search search, FindBar::ShowMatch show);
+  void FoundAcross(std::size_t count, bool done);
   // Shows `match` of the hop shown, in its tab: the request's and the body's views, the form's
   // table, and the answer head as received.
   void ShowMatch(const JournalMatch& match);

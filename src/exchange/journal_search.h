@@ -27,5 +27,7 @@ struct JournalMatch {
 };
 
 std::vector<JournalMatch> SearchJournal(const std::deque<http::Hop>& hops, const QString& needle);
+// The matches in `hop` alone, after those in `matches`: a search can go a hop at a time.
+void SearchHop(const http::Hop& hop, const QString& needle, std::vector<JournalMatch>& matches);
 
 }  // namespace vkprobe::exchange

@@ -364,6 +364,9 @@ TEST(ExchangeWindow, SearchesAcrossEveryCall) {
   ASSERT_TRUE(across.isVisible());
   across.setChecked(true);
   Type(Part<QLineEdit>(&window, u"find_text"_s), u"КЛЮЧ"_s);
+  // The search goes on between events.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count.text() == u"1 из 3"_s; }))
+      << count.text().toStdString();
 
   const auto shown_url = [&] { return list.CurrentHop()->url; };
   const auto body = [&] { return Part<exchange::ByteView>(&window, u"body_text"_s); };
@@ -403,8 +406,42 @@ TEST(ExchangeWindow, SearchesAcrossEveryCall) {
   EXPECT_EQ(shown_url(), "http://h/third");
 }
 
-// Esc closes what is open, innermost first: the filter's list, then the find bar wherever the
-// focus is, then the window. Closed with the bar open, the window opens again without it.
+// Over bodies of a mebibyte the search goes on a slice at a time between events, the count
+// growing with "…" until it is done.
+TEST(ExchangeWindow, SearchAcrossLargeBodiesGoesOnBetweenEvents) {
+  http::Journal journal;
+  constexpr int kHops = 12;
+  for (int i = 0; i < kHops; ++i) {
+    http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://h/api.php");
+    hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Content-Type", "application/json"}}}};
+    hop.body = "[\"ключ\"" + std::string(http::Journal::kMaxKeptBody - 20, ' ') + "]";
+    hop.body_size = hop.body.size();
+    journal.End(std::move(hop));
+  }
+  exchange::ExchangeWindow window(journal);
+  window.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
+  auto& count = *Part<QLabel>(&window, u"find_count"_s);
+  QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
+  Part<QCheckBox>(&window, u"find_across"_s)->setChecked(true);
+  Part<QLineEdit>(&window, u"find_text"_s)->setText(u"КЛЮЧ"_s);
+  QStringList counts;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (counts.isEmpty() || counts.back() != count.text()) counts << count.text();
+        return count.text() == u"1 из 12"_s;
+      },
+      60000))
+      << counts.join(u" | "_s).toStdString();
+  EXPECT_GT(counts.size(), 2) << counts.join(u" | "_s).toStdString();
+  EXPECT_TRUE(counts[counts.size() - 2].endsWith(u'…')) << counts.join(u" | "_s).toStdString();
+  EXPECT_EQ(list.CurrentHop()->serial, journal.Hops().front().serial);
+}
+
+// Esc closes what is open, innermost first: the find bar wherever the focus is, then the
+// window; closed with the bar open, the window opens again without it. In the filter's open
+// list, Esc closes the list alone.
 TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
   http::Journal journal;
   http::Hop hop = journal.Begin(journal.BeginCall(), "GET", "http://h/");
@@ -417,13 +454,6 @@ TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
   auto& find = *Part<exchange::FindBar>(&window, u"find_bar"_s);
   auto& list = *Part<exchange::CallList>(&window, u"call_list"_s);
   const auto escape = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
-
-  filter.setFocus();
-  filter.showPopup();
-  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-  EXPECT_TRUE(window.isVisible());
 
   list.setFocus();
   QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
@@ -445,6 +475,15 @@ TEST(ExchangeWindow, EscClosesThePopupThenTheFindBarThenTheWindow) {
   ASSERT_FALSE(window.isVisible());
   window.Open();
   EXPECT_FALSE(find.isVisible());
+
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  filter.setFocus();
+  filter.showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+  // As the X server sends it: to the window that has the keyboard, the list's owner.
+  QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+  EXPECT_TRUE(window.isVisible());
 }
 
 // Ctrl+PgDn and Ctrl+PgUp switch the tabs from the list too, round the end.

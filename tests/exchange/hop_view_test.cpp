@@ -314,7 +314,8 @@ TEST_F(HopViewTest, MnemonicsAndAccessibleNames) {
            Part<QPlainTextEdit>(view_, u"answer_head_text"_s),
            Part<exchange::ByteView>(view_, u"body_text"_s), Part<QTreeWidget>(view_, u"cookies"_s),
            Part<QPlainTextEdit>(view_, u"signature_text"_s), Part<QLineEdit>(view_, u"find_text"_s),
-           Part<QPushButton>(view_, u"copy_url"_s), Part<QPushButton>(view_, u"copy_curl"_s)}) {
+           Part<QPushButton>(view_, u"copy_url"_s), Part<QPushButton>(view_, u"copy_curl"_s),
+           Part<QTabWidget>(view_, u"tabs"_s)}) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     ASSERT_NE(accessible, nullptr);
     EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
