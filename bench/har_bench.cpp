@@ -1,4 +1,4 @@
-// How long saving a full journal (200 answers of 1 MiB of compact JSON, the most it keeps) as
+// How long saving a full journal (200 answers of compact JSON filling its body budget) as
 // HAR from the exchange window keeps the window from the user's events, in total and at most
 // at once, how long the whole save takes, and the peak memory above the use before it. A timer
 // that fires as often as the event loop lets it stands for the user: each gap between its
@@ -28,10 +28,10 @@ constexpr double kFrozenGoalMs = 500;
 constexpr double kLongestGoalMs = 50;
 constexpr double kPeakGoalMib = 100;
 
-// The journal full of API posts, each answered with a body of the most it keeps.
+// The journal full of API posts, their bodies together the most it keeps.
 void Fill(vkprobe::http::Journal& journal) {
-  const std::string body =
-      vkprobe::bench::AnswerOfShape("json", vkprobe::http::Journal::kMaxKeptBody);
+  const std::string body = vkprobe::bench::AnswerOfShape(
+      "json", vkprobe::http::Journal::kBodyBudget / vkprobe::http::Journal::kMaxHops);
   for (std::size_t i = 0; i < vkprobe::http::Journal::kMaxHops; ++i) {
     vkprobe::http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://127.0.0.1/api.php");
     hop.request =

@@ -264,7 +264,10 @@ void HopView::ShowBody() {
   body_stale_ = false;
   if (!hop_) return;
   std::string body = body_as_received->isChecked() ? ShownBytes(hop_->body) : BodyAsText(*hop_);
-  if (hop_->BodyCut()) {
+  if (hop_->body_dropped) {
+    body = "[Тело ответа (" + std::to_string(hop_->body_size) +
+           " байт) удалено из журнала: он хранит тела последних ответов]";
+  } else if (hop_->BodyCut()) {
     body +=
         "\n[Тело ответа длиннее: сохранены первые " + std::to_string(hop_->body.size()) + " байт]";
   }
@@ -301,7 +304,9 @@ void HopView::SaveBody() {
   if (!hop_) return;
   // The bytes kept are saved as they are, never with the view's note: the caption tells a cut.
   QString caption = QStringLiteral("Сохранить тело ответа");
-  if (hop_->BodyCut()) {
+  if (hop_->body_dropped) {
+    caption += QStringLiteral(" (удалено из журнала: пустой файл)");
+  } else if (hop_->BodyCut()) {
     caption += QStringLiteral(" (обрезано: только первые %1 байт)").arg(hop_->body.size());
   }
   // Kept apart: the journal may drop the hop while the dialog runs the event loop.

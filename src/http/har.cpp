@@ -287,7 +287,10 @@ Json Content(const Hop& hop, const AnswerBlock* answer, const Masker& masker) {
     content["text"] = Base64(body);
     content["encoding"] = "base64";
   }
-  if (hop.BodyCut()) {
+  if (hop.body_dropped) {
+    content["comment"] = "the body was dropped to keep the journal within its memory budget";
+    content[kDroppedMember] = true;
+  } else if (hop.BodyCut()) {
     content["comment"] = "only the first " + std::to_string(hop.body.size()) + " bytes were kept";
   }
   return content;

@@ -4,7 +4,10 @@
 
 namespace vkprobe::http {
 
-void Journal::Clear() { hops_.clear(); }
+void Journal::Clear() {
+  hops_.clear();
+  body_bytes_ = 0;
+}
 
 void Journal::OnHopEnded(std::function<void(const Hop&)> listener) {
   listener_ = std::move(listener);
@@ -21,9 +24,25 @@ Hop Journal::Begin(std::uint64_t call, std::string method, std::string url) {
 }
 
 void Journal::End(Hop hop) {
-  if (hops_.size() == kMaxHops) hops_.pop_front();
+  if (hops_.size() == kMaxHops) {
+    body_bytes_ -= hops_.front().body.size();
+    hops_.pop_front();
+  }
+  body_bytes_ += hop.body.size();
   hops_.push_back(std::move(hop));
+  KeepWithinBudget();
   if (listener_) listener_(hops_.back());
+}
+
+void Journal::KeepWithinBudget() {
+  // The newest body alone fits, being at most kMaxKeptBody.
+  for (Hop& hop : hops_) {
+    if (body_bytes_ <= kBodyBudget) return;
+    if (hop.body.empty()) continue;
+    body_bytes_ -= hop.body.size();
+    std::string().swap(hop.body);
+    hop.body_dropped = true;
+  }
 }
 
 void Journal::KeepBody(Hop& hop, std::string_view data) {

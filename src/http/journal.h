@@ -1,7 +1,7 @@
 // The client's in-memory journal: one Hop per request put on the wire (redirect hops
 // included), grouped by the call (one GetPage or PostForm) it belongs to, with every field a
 // view needs filled in by the client as it goes. Views read these fields and never re-parse
-// the bytes. Bounded, memory only, never written anywhere; gone with the client.
+// the bytes. Bounded in hops and in body bytes; memory only, gone with the client.
 #pragma once
 
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "http/answer_reader.h"  // Header
+#include "http/answer_reader.h"  // Header, kMaxBodyBytes
 
 namespace vkprobe::http {
 
@@ -46,6 +46,8 @@ struct Hop {
   std::vector<AnswerBlock> blocks;      // every answer block received, interim ones first
   std::string body;                     // the final answer's body, at most kMaxKeptBody
   std::uint64_t body_size = 0;          // the whole body's length, also when `body` is cut
+  // The journal let go of the body to stay within kBodyBudget; `body` is empty since.
+  bool body_dropped = false;
   // Bytes of the answer blocks' heads as they came off the wire, the final empty line included.
   std::uint64_t answer_head_size = 0;
   std::chrono::system_clock::time_point started;
@@ -73,7 +75,11 @@ struct Hop {
 class Journal {
  public:
   static constexpr std::size_t kMaxHops = 200;
-  static constexpr std::size_t kMaxKeptBody = std::size_t{1} << 20;
+  // As much as the client reads of one answer: every body it read is kept whole.
+  static constexpr std::size_t kMaxKeptBody = kMaxBodyBytes;
+  // All kept bodies together; past it the oldest bodies are dropped first, their hops kept.
+  static constexpr std::size_t kBodyBudget = std::size_t{256} << 20;
+  static_assert(kMaxKeptBody <= kBodyBudget, "the newest body must fit");
 
   // Oldest first; at most kMaxHops, the oldest dropped first.
   const std::deque<Hop>& Hops() const { return hops_; }
@@ -96,7 +102,11 @@ class Journal {
   static void KeepBody(Hop& hop, std::string_view data);
 
  private:
+  // Drops the oldest bodies until the kept ones fit kBodyBudget.
+  void KeepWithinBudget();
+
   std::deque<Hop> hops_;
+  std::size_t body_bytes_ = 0;  // of the bodies in `hops_`
   std::uint64_t next_serial_ = 1;
   std::uint64_t next_call_ = 1;
   std::function<void(const Hop&)> listener_;
