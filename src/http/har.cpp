@@ -248,8 +248,10 @@ Json Request(const Hop& hop, const Masker& masker) {
                   {"headers", Headers(hop.request_headers, masker)},
                   {"queryString", QueryString(hop.url, masker)},
                   {"cookies", cookies},
-                  {"headersSize", head_size},
-                  {"bodySize", body.size()}};
+                  {"headersSize", hop.logged_sizes ? hop.logged_sizes->request_head
+                                                   : static_cast<std::int64_t>(head_size)},
+                  {"bodySize", hop.logged_sizes ? hop.logged_sizes->request_body
+                                                : static_cast<std::int64_t>(body.size())}};
   if (!body.empty() || !hop.form_lines.empty()) {
     Json params = Json::array();
     for (const std::string& line : hop.form_lines) {
@@ -278,7 +280,8 @@ Json ResponseCookie(const Header& header, const Masker& masker) {
 // The body masked as bytes, before it is told as text or as base64.
 Json Content(const Hop& hop, const AnswerBlock* answer, const Masker& masker) {
   Json content = {
-      {"size", hop.body.size()},
+      {"size", hop.logged_sizes ? hop.logged_sizes->content
+                                : static_cast<std::int64_t>(hop.body.size())},
       {"mimeType", answer ? masker.Text(FirstValue(answer->headers, "Content-Type")) : ""}};
   const std::string body = masker.Text(hop.body);
   if (IsUtf8(body)) {

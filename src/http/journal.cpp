@@ -34,6 +34,21 @@ void Journal::End(Hop hop) {
   if (listener_) listener_(hops_.back());
 }
 
+void Journal::Import(std::vector<Hop> hops, const std::string& origin) {
+  std::uint64_t from_call = 0;
+  std::uint64_t call = 0;
+  for (Hop& hop : hops) {
+    if (call == 0 || hop.call != from_call) {
+      from_call = hop.call;
+      call = BeginCall();
+    }
+    hop.serial = next_serial_++;
+    hop.call = call;
+    hop.origin = origin;
+    End(std::move(hop));
+  }
+}
+
 void Journal::KeepWithinBudget() {
   // The newest body alone fits, being at most kMaxKeptBody.
   for (Hop& hop : hops_) {

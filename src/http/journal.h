@@ -27,6 +27,14 @@ struct AnswerBlock {
   std::string version{};        // the status line's first word, such as "HTTP/1.1"
 };
 
+// The sizes a HAR log gave for a hop read back from it. They stand for the bytes on the wire,
+// which a masked log's texts are shorter than, so the log is written again as it was read.
+struct LoggedSizes {
+  std::int64_t request_head = -1;  // -1: the log did not know
+  std::int64_t request_body = -1;
+  std::int64_t content = -1;  // of the body kept
+};
+
 // One request put on the wire and its answer.
 struct Hop {
   std::uint64_t serial = 0;  // 1 for the client's first hop, counting up for the whole run
@@ -61,6 +69,10 @@ struct Hop {
   std::uint64_t bytes_sent = 0;
   std::uint64_t bytes_received = 0;  // status lines, headers and body as they came off the wire
   std::string error;                 // the message the hop failed with; empty when it did not
+  // Where a hop read back from a file came from, as the window names it ("file.har"); empty
+  // for a hop put on the wire in this run. Such a hop is there to be read, never sent again.
+  std::string origin;
+  std::optional<LoggedSizes> logged_sizes;  // for a hop read back from a HAR log
   // The client took the answer as a redirect (a 3xx but 304, or any answer with a Location)
   // and went on to its target; not at the call's redirect limit or for a target refused.
   bool followed_as_redirect = false;
@@ -97,6 +109,11 @@ class Journal {
   std::uint64_t BeginCall() { return next_call_++; }
   Hop Begin(std::uint64_t call, std::string method, std::string url);
   void End(Hop hop);
+
+  // Adds hops read back from a file, oldest first, as ended hops of new calls: serials and
+  // calls are the journal's own, the hops of one call in `hops` (the same `call`) staying
+  // together; each is marked with `origin`.
+  void Import(std::vector<Hop> hops, const std::string& origin);
 
   // Appends to `hop.body`, keeping at most kMaxKeptBody bytes; `hop.body_size` counts them all.
   static void KeepBody(Hop& hop, std::string_view data);
