@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "exchange/har_open.h"
 #include "exchange/hop_text.h"
 #include "ui/box_frame.h"
 
@@ -108,7 +109,7 @@ QColor StatusColour(Outcome outcome, const QPalette& palette) {
 
 QStringList HopRow(const http::Hop& hop) {
   QStringList row(kColumnCount);
-  row[kTime] = Time(hop.started);
+  row[kTime] = Time(hop.started) + ImportMark(hop);
   row[kMethod] = BytesAsText(hop.method);
   row[kUrl] = BytesAsText(hop.url);
   row[kStatus] = StatusText(SummarizeHop(hop));
@@ -122,7 +123,7 @@ QStringList HopRow(const http::Hop& hop) {
 
 QStringList CallRow(const CallSummary& call, const http::Hop& first) {
   QStringList row(kColumnCount);
-  row[kTime] = Time(first.started);
+  row[kTime] = Time(first.started) + ImportMark(first);
   row[kMethod] = BytesAsText(call.api_method.empty() ? first.method : call.api_method);
   row[kUrl] = BytesAsText(first.url);
   row[kStatus] = StatusText(call.last);

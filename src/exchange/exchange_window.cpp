@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "error.h"
+#include "exchange/har_open.h"
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
 #include "ui/file_dialog.h"
@@ -82,6 +83,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   auto* export_controls = new QHBoxLayout;
   export_controls->addWidget(har_progress);
   export_controls->addStretch();
+  export_controls->addWidget(HarOpening(*this, journal_));
   export_controls->addWidget(har_with_session);
   export_controls->addWidget(save_har);
   auto* list_label = new QLabel(QStringLiteral("Запросы к серверу и ответы, последний &внизу:"));
@@ -254,6 +256,7 @@ const http::Hop* ExchangeWindow::Selected() const {
 void ExchangeWindow::ShowSelected() {
   details_stale_ = false;
   const http::Hop* hop = Selected();
+  setWindowTitle(ExchangeTitle(hop));
   const auto signature = hop ? signatures_.find(hop->call) : signatures_.end();
   details->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
 }

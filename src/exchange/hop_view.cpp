@@ -217,7 +217,10 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
     });
   }
   if (!signature) {
-    signature_text->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
+    // A log holds what went out, not what was signed.
+    signature_text->setPlainText(hop->origin.empty()
+                                     ? QStringLiteral("Не запрос к API: подписи нет.")
+                                     : QStringLiteral("Прочитан из файла: подписи в нём нет."));
   } else {
     signature_text->setPlainText(SignatureText(*signature));
   }
