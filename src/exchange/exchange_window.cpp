@@ -13,6 +13,7 @@
 
 #include "error.h"
 #include "exchange/har_open.h"
+#include "exchange/history.h"
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
 #include "ui/file_dialog.h"
@@ -92,6 +93,7 @@ ExchangeWindow::ExchangeWindow(http::Journal& journal)
   layout->addLayout(list_controls);
   layout->addWidget(list_label);
   layout->addWidget(splitter);
+  layout->addWidget(HistoryBox(journal_, UserHistoryPath()), 0, Qt::AlignLeft);
   layout->addLayout(export_controls);
 
   connect(hop_list, &QTreeWidget::currentItemChanged, this, [this] {

@@ -7,10 +7,15 @@ namespace vkprobe::http {
 void Journal::Clear() {
   hops_.clear();
   body_bytes_ = 0;
+  if (change_listener_) change_listener_();
 }
 
 void Journal::OnHopEnded(std::function<void(const Hop&)> listener) {
   listener_ = std::move(listener);
+}
+
+void Journal::OnChange(std::function<void()> listener) {
+  change_listener_ = std::move(listener);
 }
 
 Hop Journal::Begin(std::uint64_t call, std::string method, std::string url) {
@@ -32,6 +37,7 @@ void Journal::End(Hop hop) {
   hops_.push_back(std::move(hop));
   KeepWithinBudget();
   if (listener_) listener_(hops_.back());
+  if (change_listener_) change_listener_();
 }
 
 void Journal::Import(std::vector<Hop> hops, const std::string& origin) {

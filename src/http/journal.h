@@ -101,6 +101,9 @@ class Journal {
   // Called after every hop has ended, successfully or not.
   void OnHopEnded(std::function<void(const Hop&)> listener);
 
+  // Called after what the journal keeps changed: a hop ended or was read back, or it was cleared.
+  void OnChange(std::function<void()> listener);
+
   // The serial the next call begun will get.
   std::uint64_t NextCall() const { return next_call_; }
 
@@ -127,6 +130,7 @@ class Journal {
   std::uint64_t next_serial_ = 1;
   std::uint64_t next_call_ = 1;
   std::function<void(const Hop&)> listener_;
+  std::function<void()> change_listener_;
 };
 
 }  // namespace vkprobe::http

@@ -79,6 +79,7 @@ class HarOpenTest : public ::testing::Test {
 
 TEST_F(HarOpenTest, OpenedByItsButtonListedAsImportedAndSavedAgainToTheSameBytes) {
   window_.Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
   ASSERT_NE(OpenButton(), nullptr);
   EXPECT_EQ(OpenButton()->text(), u"Открыть HAR…"_s);
   QString caption;
