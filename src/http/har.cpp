@@ -280,8 +280,8 @@ Json ResponseCookie(const Header& header, const Masker& masker) {
 // The body masked as bytes, before it is told as text or as base64.
 Json Content(const Hop& hop, const AnswerBlock* answer, const Masker& masker) {
   Json content = {
-      {"size", hop.logged_sizes ? hop.logged_sizes->content
-                                : static_cast<std::int64_t>(hop.body.size())},
+      {"size",
+       hop.logged_sizes ? hop.logged_sizes->content : static_cast<std::int64_t>(hop.body.size())},
       {"mimeType", answer ? masker.Text(FirstValue(answer->headers, "Content-Type")) : ""}};
   const std::string body = masker.Text(hop.body);
   if (IsUtf8(body)) {

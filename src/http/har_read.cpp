@@ -27,8 +27,8 @@ class Place {
   Place(const std::string& name, std::string where) : name_(name), where_(std::move(where)) {}
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw Error("Файл " + name_ + " не открыт как HAR: " +
-                (where_.empty() ? what : where_ + ": " + what));
+    throw Error("Файл " + name_ +
+                " не открыт как HAR: " + (where_.empty() ? what : where_ + ": " + what));
   }
 
   // The member `key` of `object`; null when it is absent or null.
@@ -149,8 +149,8 @@ std::optional<std::chrono::system_clock::time_point> TimeOf(const std::string& t
   if (rest == "Z") return time + fraction;
   int offset_hours = 0, offset_minutes = 0;
   if (rest.size() != 6 || (rest[0] != '+' && rest[0] != '-') || rest[3] != ':' ||
-      std::sscanf(std::string(rest.substr(1)).c_str(), "%2d:%2d", &offset_hours,
-                  &offset_minutes) != 2) {
+      std::sscanf(std::string(rest.substr(1)).c_str(), "%2d:%2d", &offset_hours, &offset_minutes) !=
+          2) {
     return std::nullopt;
   }
   const minutes offset = hours(offset_hours) + minutes(offset_minutes);
@@ -207,13 +207,12 @@ void ReadRequest(const Json& entry, Hop& hop, const Place& place) {
   hop.target = TargetOf(hop.url);
   hop.version = place.Text(request, "httpVersion", "request.httpVersion");
   hop.request_headers = Headers(request, "request.headers", place);
-  hop.logged_sizes = LoggedSizes{
-      .request_head = Size(request, "headersSize", "request.headersSize", place),
-      .request_body = Size(request, "bodySize", "request.bodySize", place)};
+  hop.logged_sizes =
+      LoggedSizes{.request_head = Size(request, "headersSize", "request.headersSize", place),
+                  .request_body = Size(request, "bodySize", "request.bodySize", place)};
   const Json* post = place.Member(request, "postData");
   // One the client could not even build, for a URL it cannot post to, was never written.
-  if (hop.request_headers.empty() && !post &&
-      hop.logged_sizes->request_head == 0) {
+  if (hop.request_headers.empty() && !post && hop.logged_sizes->request_head == 0) {
     return;
   }
   hop.request = hop.method + " " + hop.target + " " + hop.version + "\r\n";
@@ -226,9 +225,8 @@ void ReadRequest(const Json& entry, Hop& hop, const Place& place) {
     place.Object(*post, "request.postData");
     for (const Json& param : place.Array(*post, "params", "request.postData.params")) {
       place.Object(param, "request.postData.params");
-      hop.form_lines.push_back(
-          FormLine(place.Text(param, "name", "request.postData.params"),
-                   place.Text(param, "value", "request.postData.params")));
+      hop.form_lines.push_back(FormLine(place.Text(param, "name", "request.postData.params"),
+                                        place.Text(param, "value", "request.postData.params")));
     }
     hop.request += place.Text(*post, "text", "request.postData.text");
   }
@@ -266,8 +264,8 @@ void ReadResponse(const Json& entry, Hop& hop, const Place& place) {
   }
   // A browser writes the bytes as they came, compressed perhaps, and the content unpacked.
   const double body_size = place.Number(response, "bodySize", "response.bodySize", -1);
-  hop.body_size = std::max<std::uint64_t>(hop.body.size(),
-                                          body_size > 0 ? static_cast<std::uint64_t>(body_size) : 0);
+  hop.body_size = std::max<std::uint64_t>(
+      hop.body.size(), body_size > 0 ? static_cast<std::uint64_t>(body_size) : 0);
   const double head_size = place.Number(response, "headersSize", "response.headersSize", -1);
   hop.answer_head_size = head_size > 0 ? static_cast<std::uint64_t>(head_size) : 0;
   if (!hop.blocks.empty()) hop.bytes_received = hop.answer_head_size + hop.body_size;

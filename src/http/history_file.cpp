@@ -49,6 +49,7 @@ void WriteHistory(const std::string& path, const std::deque<Hop>& hops, const Ha
   // One made before, or by the user, is narrowed too: the log tells what the user did.
   chmod(directory.c_str(), 0700);
   std::vector<const Hop*> all;
+  all.reserve(hops.size());
   for (const Hop& hop : hops) all.push_back(&hop);
   // Each entry measured as it will be written, the session's values read off all the hops:
   // after the first, whose piece carries the log's head, each piece is ",\n" and the entry.
@@ -94,8 +95,8 @@ History ReadHistory(const std::string& path) {
   } catch (const Error& error) {
     // Kept for whoever wants to look, out of the way of the next run.
     const std::string aside = path + ".damaged";
-    std::string damage = "Журнал прошлых запусков не прочитан (" + std::string(error.Message()) +
-                         ")";
+    std::string damage =
+        "Журнал прошлых запусков не прочитан (" + std::string(error.Message()) + ")";
     if (rename(path.c_str(), aside.c_str()) == 0) {
       damage += "; файл отложен в " + aside + ", журнал начат пустым";
     } else {

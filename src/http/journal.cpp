@@ -14,9 +14,7 @@ void Journal::OnHopEnded(std::function<void(const Hop&)> listener) {
   listener_ = std::move(listener);
 }
 
-void Journal::OnChange(std::function<void()> listener) {
-  change_listener_ = std::move(listener);
-}
+void Journal::OnChange(std::function<void()> listener) { change_listener_ = std::move(listener); }
 
 Hop Journal::Begin(std::uint64_t call, std::string method, std::string url) {
   Hop hop;

@@ -153,8 +153,8 @@ TEST_F(HistoryTest, ADamagedFileIsSaidOncePutAsideAndStartedAfresh) {
   EXPECT_EQ(script.Unused(), 0u);
   EXPECT_EQ(text, QString::fromStdString("Журнал прошлых запусков не прочитан (Файл " + path_ +
                                          " не открыт как HAR: это не JSON (ошибка у байта 2)); "
-                                         "файл отложен в " + path_ +
-                                         ".damaged, журнал начат пустым."));
+                                         "файл отложен в " +
+                                         path_ + ".damaged, журнал начат пустым."));
   EXPECT_TRUE(forms->Main().IdHTTP1.Journal().Hops().empty());
   EXPECT_EQ(Read(path_ + ".damaged"), "not a log");
   EXPECT_TRUE(http::HistoryKept(path_));

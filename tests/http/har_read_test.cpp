@@ -239,7 +239,8 @@ constexpr char kChromeHar[] = R"({
 
 // Firefox's export: local time with an offset, a redirect it lists as two entries, members it
 // leaves out (cookies, queryString, cache, the sizes), and a text body.
-constexpr char kFirefoxHar[] = R"({"log":{"version":"1.2","creator":{"name":"Firefox","version":"128.0"},
+constexpr char kFirefoxHar[] =
+    R"({"log":{"version":"1.2","creator":{"name":"Firefox","version":"128.0"},
  "browser":{"name":"Firefox","version":"128.0"},
  "pages":[{"startedDateTime":"2026-12-22T13:19:50.123+03:00","id":"page_1","pageTimings":{}}],
  "entries":[
@@ -278,8 +279,8 @@ TEST(HarReadTest, ChromesExport) {
   EXPECT_EQ(post.body, "\x89PNG");
   EXPECT_EQ(post.body_size, 4u);  // not the 2 bytes it took compressed
   EXPECT_FALSE(post.BodyCut());
-  EXPECT_EQ(post.started, std::chrono::sys_days{std::chrono::year(2026) / 12 / 22} + 10h + 19min +
-                              50s + 123ms);
+  EXPECT_EQ(post.started,
+            std::chrono::sys_days{std::chrono::year(2026) / 12 / 22} + 10h + 19min + 50s + 123ms);
   EXPECT_EQ(post.connected, 11750us);  // after blocked; ssl is part of connect
   EXPECT_EQ(post.sent, 12250us);
   EXPECT_EQ(post.first_byte, 32250us);
@@ -298,10 +299,10 @@ TEST(HarReadTest, ChromesExport) {
 TEST(HarReadTest, FirefoxsExport) {
   const std::vector<Hop> hops = HarHops(kFirefoxHar, "firefox.har");
   ASSERT_EQ(hops.size(), 2u);
-  EXPECT_EQ(hops[0].started, std::chrono::sys_days{std::chrono::year(2026) / 12 / 22} + 10h +
-                                 19min + 50s + 123ms);
-  EXPECT_EQ(hops[1].started, std::chrono::sys_days{std::chrono::year(2026) / 12 / 22} + 10h +
-                                 19min + 50s + 200ms);
+  EXPECT_EQ(hops[0].started,
+            std::chrono::sys_days{std::chrono::year(2026) / 12 / 22} + 10h + 19min + 50s + 123ms);
+  EXPECT_EQ(hops[1].started,
+            std::chrono::sys_days{std::chrono::year(2026) / 12 / 22} + 10h + 19min + 50s + 200ms);
   // The redirect and the page it led to are one call.
   EXPECT_EQ(hops[0].call, hops[1].call);
   EXPECT_TRUE(hops[0].followed_as_redirect);
@@ -362,12 +363,12 @@ TEST(HarReadTest, EveryWayAFileIsNoLogHasItsMessage) {
 // The file's bound at its worst case, on both sides: a file of the bound is read whole (and
 // then found to be no log), one a byte larger is refused unread.
 TEST(HarReadTest, AFileOfTheBoundIsReadAndOneBytePastIsNot) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("vkprobe-har-read-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vkprobe-har-read-" + std::to_string(getpid()));
   std::filesystem::create_directory(dir);
   for (const std::size_t size : {kMaxHarFileBytes, kMaxHarFileBytes + 1}) {
     const std::string path = (dir / std::to_string(size)).string();
-    std::ofstream{path};
+    std::ofstream(path).close();
     std::filesystem::resize_file(path, size);  // NUL bytes, kept sparse
     const std::string message = test::ErrorOf([&] { ReadHarFile(path); });
     if (size == kMaxHarFileBytes) {

@@ -53,8 +53,8 @@ class HistoryFileTest : public ::testing::Test {
  protected:
   ~HistoryFileTest() override { std::filesystem::remove_all(directory_); }
 
-  std::filesystem::path directory_ = std::filesystem::temp_directory_path() /
-                                     ("vkprobe-history-test-" + std::to_string(getpid()));
+  std::filesystem::path directory_ =
+      std::filesystem::temp_directory_path() / ("vkprobe-history-test-" + std::to_string(getpid()));
   // Below directories that are not there yet.
   std::string path_ = HistoryPath((directory_ / "state").string());
 };
@@ -145,7 +145,8 @@ TEST_F(HistoryFileTest, AFileOfTheBoundAndOneBytePast) {
           Page(2, std::string(kMaxHistoryBytes / 2, 'n'))};
   WriteHistory(path_, hops, kSession);
   read = ReadHistory(path_).hops;
-  ASSERT_EQ(read.size(), 2u) << std::filesystem::file_size(path_) << " " << read[0].url << " " << read[0].body.size();
+  ASSERT_EQ(read.size(), 2u) << std::filesystem::file_size(path_) << " " << read[0].url << " "
+                             << read[0].body.size();
   EXPECT_TRUE(read[0].body_dropped);
   EXPECT_EQ(read[1].body, hops[1].body);
 }
@@ -157,7 +158,8 @@ TEST_F(HistoryFileTest, ADamagedFileIsPutAsideAndSaidSo) {
   EXPECT_TRUE(history.hops.empty());
   EXPECT_EQ(history.damage, "Журнал прошлых запусков не прочитан (Файл " + path_ +
                                 " не открыт как HAR: это не JSON (ошибка у байта 8)); файл "
-                                "отложен в " + path_ + ".damaged, журнал начат пустым");
+                                "отложен в " +
+                                path_ + ".damaged, журнал начат пустым");
   EXPECT_FALSE(HistoryKept(path_));
   EXPECT_EQ(Read(path_ + ".damaged"), "{\"log\":");
 }

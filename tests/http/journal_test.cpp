@@ -219,13 +219,13 @@ TEST_F(JournalTest, DropsTheOldestBodiesPastTheBudget) {
   const std::vector<std::size_t> sizes = {1, kBig, kBig, kBig, kBig - 1, 1, kBig};
   // Which bodies are dropped after each hop.
   const std::vector<std::vector<bool>> expected = {
-      {{false}},
-      {{false, false}},
-      {{false, false, false}},
-      {{false, false, false, false}},
-      {{false, false, false, false, false}},  // the budget exactly
-      {{true, false, false, false, false, false}},
-      {{true, true, false, false, false, false, false}},
+      {false},
+      {false, false},
+      {false, false, false},
+      {false, false, false, false},
+      {false, false, false, false, false},  // the budget exactly
+      {true, false, false, false, false, false},
+      {true, true, false, false, false, false, false},
   };
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     // Each body its own byte, so that a body kept is seen to be its hop's own.
