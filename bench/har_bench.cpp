@@ -107,11 +107,12 @@ int main(int argc, char** argv) {
   const auto file_mib = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
   std::filesystem::remove(path);
   std::printf(
-      "HAR of %zu answers of 1 MiB (%.0f MiB file): window frozen %.1f ms in total (goal <= %.0f), "
+      "HAR of %zu answers filling the %zu MiB body budget (%.0f MiB file): window frozen %.1f ms "
+      "in total (goal <= %.0f), "
       "%.1f ms at most at once (goal <= %.0f), the save %.1f ms, peak +%.1f MiB (goal <= %.0f) "
       "%s\n",
-      vkprobe::http::Journal::kMaxHops, file_mib, frozen_ms, kFrozenGoalMs, longest_ms,
-      kLongestGoalMs, total_ms, peak_mib, kPeakGoalMib,
+      vkprobe::http::Journal::kMaxHops, vkprobe::http::Journal::kBodyBudget >> 20, file_mib,
+      frozen_ms, kFrozenGoalMs, longest_ms, kLongestGoalMs, total_ms, peak_mib, kPeakGoalMib,
       frozen_ms <= kFrozenGoalMs && longest_ms <= kLongestGoalMs && peak_mib <= kPeakGoalMib
           ? "ok"
           : "MISSED");

@@ -21,6 +21,9 @@ namespace {
 using Json = nlohmann::json;
 using std::chrono::microseconds;
 
+constexpr double kLargestNumber = 1e15;
+constexpr double kLargestStatus = 999;
+
 // Where in the log a member is, for messages: "запись 3: response.status".
 class Place {
  public:
@@ -55,12 +58,16 @@ class Place {
     return member->get<std::string>();
   }
 
-  // A number; `absent` when it is not there. HAR writes -1 for "not known".
+  // A number; `absent` when it is not there. HAR writes -1 for "not known". Bounded, so that
+  // sizes and times (in ms) add up within their types: 10^15 ms are some 30000 years.
   double Number(const Json& object, const char* key, const char* path, double absent) const {
     const Json* member = Member(object, key);
     if (!member) return absent;
     if (!member->is_number()) Fail(std::string("поле ") + path + " — не число");
-    return member->get<double>();
+    const double value = member->get<double>();
+    if (!(std::fabs(value) <= kLargestNumber))
+      Fail(std::string("поле ") + path + " — вне пределов");
+    return value;
   }
 
   const Json& Array(const Json& object, const char* key, const char* path) const {
@@ -168,8 +175,8 @@ std::string TargetOf(std::string_view url) {
   const std::size_t path = rest.find_first_of("/?#");
   rest = path == std::string_view::npos ? std::string_view() : rest.substr(path);
   rest = rest.substr(0, rest.find('#'));
-  if (rest.empty() || rest.front() != '/') return "/" + std::string(rest);
-  return std::string(rest);
+  std::string target = rest.starts_with('/') ? "" : "/";
+  return target.append(rest);
 }
 
 // A form field as a line that DecodeFormLine reads back as the same name and value.
@@ -237,6 +244,7 @@ void ReadResponse(const Json& entry, Hop& hop, const Place& place) {
   const Json& response = place.Object(place.Required(entry, "response", "response"), "response");
   const double status = place.Number(response, "status", "response.status", NAN);
   if (std::isnan(status)) place.Fail("нет поля response.status");
+  if (status > kLargestStatus) place.Fail("поле response.status — не код ответа");
   AnswerBlock block;
   block.status = status > 0 ? static_cast<int>(status) : -1;
   block.reason = place.Text(response, "statusText", "response.statusText");
@@ -245,8 +253,8 @@ void ReadResponse(const Json& entry, Hop& hop, const Place& place) {
   // A request that got no answer: no status, no version, no headers.
   if (block.status > 0 || !block.version.empty() || !block.headers.empty()) {
     block.status_line = block.version;
-    if (block.status > 0) block.status_line += " " + std::to_string(block.status);
-    if (!block.reason.empty()) block.status_line += " " + block.reason;
+    if (block.status > 0) block.status_line.append(" ").append(std::to_string(block.status));
+    if (!block.reason.empty()) block.status_line.append(" ").append(block.reason);
     hop.blocks.push_back(std::move(block));
   }
   if (const Json* content = place.Member(response, "content")) {

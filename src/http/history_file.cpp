@@ -54,7 +54,7 @@ void WriteHistory(const std::string& path, const std::deque<Hop>& hops, const Ha
   // Each entry measured as it will be written, the session's values read off all the hops:
   // after the first, whose piece carries the log's head, each piece is ",\n" and the entry.
   HarPieces measure(all, mask);
-  if (!all.empty()) measure.Entry(*all.front());
+  measure.Entry(Hop{});
   // The log with no entries, and the 4 bytes that entries add around themselves: the first
   // comes after "\n" where the others come after ",\n", and the end then follows "\n    ".
   std::size_t bytes = HarPieces(all, mask).End().size() + 4;
@@ -62,7 +62,10 @@ void WriteHistory(const std::string& path, const std::deque<Hop>& hops, const Ha
   std::vector<const Hop*> kept;
   for (auto hop = hops.rbegin(); hop != hops.rend() && kept.size() < kMaxHistoryHops; ++hop) {
     const Hop* entry = &*hop;
-    std::size_t size = measure.Entry(*entry).size();
+    // An entry holds its body at least as long as it is: one longer than the room left is not
+    // laid out only to be measured.
+    const bool too_long = hop->body.size() > kMaxHistoryBytes - bytes;
+    std::size_t size = too_long ? kMaxHistoryBytes : measure.Entry(*entry).size();
     if (bytes + size > kMaxHistoryBytes && !hop->body.empty()) {
       Hop copy = *hop;
       std::string().swap(copy.body);
