@@ -137,7 +137,10 @@ std::optional<std::chrono::system_clock::time_point> TimeOf(const std::string& t
   }
   const year_month_day date{std::chrono::year(year), std::chrono::month(month),
                             std::chrono::day(day)};
-  if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  // The years the clock's nanoseconds reach, 1678 to 2261, and some to spare.
+  if (!date.ok() || year < 1700 || year > 2200 || hour > 23 || minute > 59 || second > 60) {
+    return std::nullopt;
+  }
   auto time = sys_days(date) + hours(hour) + minutes(minute) + seconds(second);
   std::string_view rest = std::string_view(text).substr(19);
   microseconds fraction{0};
@@ -336,6 +339,8 @@ std::vector<Hop> HarHops(std::string_view text, const std::string& name) {
     log = Json::parse(text);
   } catch (const Json::parse_error& error) {
     file.Fail("это не JSON (ошибка у байта " + std::to_string(error.byte) + ")");
+  } catch (const Json::out_of_range&) {
+    file.Fail("в нём число, которое не умещается в double");
   }
   if (!log.is_object()) file.Fail("нет объекта log");
   const Json& root = file.Object(file.Required(log, "log", "log"), "log");

@@ -332,6 +332,7 @@ TEST(HarReadTest, EveryWayAFileIsNoLogHasItsMessage) {
   } cases[] = {
       {"", "это не JSON (ошибка у байта 1)"},
       {"{\"log\":", "это не JSON (ошибка у байта 8)"},
+      {"[1e999]", "в нём число, которое не умещается в double"},
       {"[]", "нет объекта log"},
       {"{}", "нет поля log"},
       {R"({"log":[]})", "поле log — не объект"},
@@ -344,6 +345,8 @@ TEST(HarReadTest, EveryWayAFileIsNoLogHasItsMessage) {
        "запись 1: startedDateTime «2026-12-22T10:19:50» — не время ISO 8601"},
       {with("2026-12-22", "2026-02-30"),
        "запись 1: startedDateTime «2026-02-30T10:19:50Z» — не время ISO 8601"},
+      {with("2026-12-22", "3026-12-22"),
+       "запись 1: startedDateTime «3026-12-22T10:19:50Z» — не время ISO 8601"},
       {with(R"("url":"http://a/")", R"("url":7)"), "запись 1: поле request.url — не строка"},
       {with(R"(,"url":"http://a/")", ""), "запись 1: нет поля request.url"},
       {with(R"("status":200)", R"("status":"200")"), "запись 1: поле response.status — не число"},
