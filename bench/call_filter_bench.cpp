@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   vkprobe::http::Journal journal;
-  const std::string body =
-      vkprobe::bench::AnswerOfShape("json", vkprobe::http::Journal::kMaxKeptBody);
+  const std::string body = vkprobe::bench::AnswerOfShape("json", std::size_t{1} << 20);
   for (std::size_t i = 0; i < vkprobe::http::Journal::kMaxHops; ++i) {
     vkprobe::http::Hop hop = journal.Begin(journal.BeginCall(), "GET", "http://127.0.0.1/");
     hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Content-Type", "application/json"}}}};

@@ -1,4 +1,4 @@
-// How long saving a full journal (200 answers of 1 MiB of compact JSON, the most it keeps) as
+// How long saving a full journal (200 answers of compact JSON filling its body budget) as
 // HAR from the exchange window keeps the window from the user's events, in total and at most
 // at once, how long the whole save takes, and the peak memory above the use before it. A timer
 // that fires as often as the event loop lets it stands for the user: each gap between its
@@ -29,10 +29,10 @@ constexpr double kFrozenGoalMs = 500;
 constexpr double kLongestGoalMs = 50;
 constexpr double kPeakGoalMib = 100;
 
-// The journal full of API posts, each answered with a body of the most it keeps.
+// The journal full of API posts, their bodies together the most it keeps.
 void Fill(vkprobe::http::Journal& journal) {
-  const std::string body =
-      vkprobe::bench::AnswerOfShape("json", vkprobe::http::Journal::kMaxKeptBody);
+  const std::string body = vkprobe::bench::AnswerOfShape(
+      "json", vkprobe::http::Journal::kBodyBudget / vkprobe::http::Journal::kMaxHops);
   for (std::size_t i = 0; i < vkprobe::http::Journal::kMaxHops; ++i) {
     vkprobe::http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://127.0.0.1/api.php");
     hop.request =
@@ -109,11 +109,12 @@ int main(int argc, char** argv) {
   const auto file_mib = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
   std::filesystem::remove(path);
   std::printf(
-      "HAR of %zu answers of 1 MiB (%.0f MiB file): window frozen %.1f ms in total (goal <= %.0f), "
+      "HAR of %zu answers filling the %zu MiB body budget (%.0f MiB file): window frozen %.1f ms "
+      "in total (goal <= %.0f), "
       "%.1f ms at most at once (goal <= %.0f), the save %.1f ms, peak +%.1f MiB (goal <= %.0f) "
       "%s\n",
-      vkprobe::http::Journal::kMaxHops, file_mib, frozen_ms, kFrozenGoalMs, longest_ms,
-      kLongestGoalMs, total_ms, peak_mib, kPeakGoalMib,
+      vkprobe::http::Journal::kMaxHops, vkprobe::http::Journal::kBodyBudget >> 20, file_mib,
+      frozen_ms, kFrozenGoalMs, longest_ms, kLongestGoalMs, total_ms, peak_mib, kPeakGoalMib,
       frozen_ms <= kFrozenGoalMs && longest_ms <= kLongestGoalMs && peak_mib <= kPeakGoalMib
           ? "ok"
           : "MISSED");

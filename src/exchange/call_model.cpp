@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "exchange/detail_text.h"
+#include "exchange/har_open.h"
 #include "exchange/hop_text.h"
 
 namespace vkprobe::exchange {
@@ -75,7 +76,7 @@ QString MessageText(const HopSummary& summary, const http::Hop& hop) {
 QStringList HopRow(const http::Hop& hop) {
   const HopSummary summary = SummarizeHop(hop);
   QStringList row(kColumnCount);
-  row[kTime] = Time(hop.started);
+  row[kTime] = Time(hop.started) + ImportMark(hop);
   row[kMethod] = BytesAsText(hop.method);
   row[kUrl] = BytesAsText(hop.url);
   row[kStatus] = StatusText(summary);

@@ -106,6 +106,10 @@ QString AnswerHeadShown(const http::Hop& hop) {
 }
 
 std::string BodyShown(const http::Hop& hop, bool as_received) {
+  if (hop.body_dropped) {
+    return "[Тело ответа (" + std::to_string(hop.body_size) +
+           " байт) удалено из журнала: он хранит тела последних ответов]";
+  }
   std::string body = as_received ? TextEscapingControls(hop.body) : BodyAsText(hop);
   if (hop.BodyCut()) {
     body +=

@@ -14,6 +14,8 @@
 
 #include "error.h"
 #include "exchange/call_filter.h"
+#include "exchange/har_open.h"
+#include "exchange/history.h"
 #include "exchange/hop_text.h"
 #include "request/session_mask.h"
 #include "ui/accessible_roles.h"
@@ -31,7 +33,7 @@ using ui::Named;
 namespace {
 
 constexpr int kWidth = 720;
-constexpr int kHeight = 540;
+constexpr int kHeight = 600;
 // A search across every call goes on a hop at a time, for at most this long between events: a
 // hop with a body of 1 MiB takes about 20 ms.
 constexpr qint64 kSearchSliceMs = 15;
@@ -108,6 +110,7 @@ void ExchangeWindow::LayOut() {
   export_controls->addWidget(compare_);
   export_controls->addWidget(har_progress_);
   export_controls->addStretch();
+  export_controls->addWidget(HarOpening(*this, journal_));
   export_controls->addWidget(har_with_session_);
   export_controls->addWidget(save_har_);
   auto* list_label = new QLabel(QStringLiteral("Запросы к серверу и ответы, последний &внизу:"));
@@ -118,6 +121,7 @@ void ExchangeWindow::LayOut() {
   layout->addWidget(splitter);
   layout->addWidget(call_lost_);
   layout->addWidget(call_actions_);
+  layout->addWidget(HistoryBox(journal_, UserHistoryPath()), 0, Qt::AlignLeft);
   layout->addLayout(export_controls);
 }
 
@@ -233,11 +237,26 @@ void ExchangeWindow::FitToScreen() {
   resize(size);
   move(room.x() + (room.width() - size.width()) / 2,
        room.y() + (room.height() - size.height()) / 2);
+  // Until it first shows, the window's least size counts parts that its details then hide, and
+  // may be more than the screen's room; once shown, the size chosen is taken again.
+  QTimer::singleShot(0, this, [this, size] {
+    if (!framed_ && this->size() != size) resize(size);
+  });
 }
 
 void ExchangeWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  // The window manager's frame shows as a move of the window inside it.
+  // The window manager's frame shows as a move of the window inside it,
+  NoteFrame();
+}
+
+void ExchangeWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // or, for a window resized after it was framed, as the answer to the resize.
+  NoteFrame();
+}
+
+void ExchangeWindow::NoteFrame() {
   if (fitted_ && !framed_ && frameGeometry().size() != size()) {
     framed_ = true;
     KeepFrameOnScreen();
@@ -274,6 +293,7 @@ void ExchangeWindow::OpenCompare() {
 void ExchangeWindow::ShowSelected() {
   details_stale_ = false;
   const http::Hop* hop = Selected();
+  setWindowTitle(ExchangeTitle(hop));
   const auto signature = hop ? signatures_.find(hop->call) : signatures_.end();
   hop_view_->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);
   call_actions_->Show(hop, signature == signatures_.end() ? nullptr : &signature->second);

@@ -312,7 +312,10 @@ void HopView::Show(const http::Hop* hop, const request::Signature* signature) {
     });
   }
   if (!signature) {
-    signature_text_->setPlainText(QStringLiteral("Не запрос к API: подписи нет."));
+    // A log holds what went out, not what was signed.
+    signature_text_->setPlainText(hop->origin.empty()
+                                      ? QStringLiteral("Не запрос к API: подписи нет.")
+                                      : QStringLiteral("Прочитан из файла: подписи в нём нет."));
   } else {
     signature_text_->setPlainText(SignatureText(*signature));
   }
@@ -438,7 +441,9 @@ void HopView::SaveBody() {
   if (!hop_) return;
   // The bytes kept are saved as they are, never with the view's note: the caption tells a cut.
   QString caption = QStringLiteral("Сохранить тело ответа");
-  if (hop_->BodyCut()) {
+  if (hop_->body_dropped) {
+    caption += QStringLiteral(" (удалено из журнала: пустой файл)");
+  } else if (hop_->BodyCut()) {
     caption += QStringLiteral(" (обрезано: только первые %1 байт)").arg(hop_->body.size());
   }
   // Kept apart: the journal may drop the hop while the dialog runs the event loop.

@@ -168,8 +168,10 @@ Json Request(const Hop& hop, const Masker& masker) {
                   {"headers", Headers(hop.request_headers, masker)},
                   {"queryString", QueryString(hop.url, masker)},
                   {"cookies", cookies},
-                  {"headersSize", head_size},
-                  {"bodySize", body.size()}};
+                  {"headersSize", hop.logged_sizes ? hop.logged_sizes->request_head
+                                                   : static_cast<std::int64_t>(head_size)},
+                  {"bodySize", hop.logged_sizes ? hop.logged_sizes->request_body
+                                                : static_cast<std::int64_t>(body.size())}};
   if (!body.empty() || !hop.form_lines.empty()) {
     Json params = Json::array();
     for (const std::string& line : hop.form_lines) {
@@ -197,8 +199,10 @@ Json ResponseCookie(const Header& header, const Masker& masker) {
 
 // The body masked as bytes, before it is told as text or as base64.
 Json Content(const Hop& hop, const AnswerHead* answer, const Masker& masker) {
-  Json content = {{"size", hop.body.size()},
-                  {"mimeType", answer ? masker.Text(answer->Value("Content-Type")) : ""}};
+  Json content = {
+      {"size",
+       hop.logged_sizes ? hop.logged_sizes->content : static_cast<std::int64_t>(hop.body.size())},
+      {"mimeType", answer ? masker.Text(answer->Value("Content-Type")) : ""}};
   const std::string body = masker.Text(hop.body);
   if (text::IsUtf8(body)) {
     content["text"] = body;
@@ -206,7 +210,10 @@ Json Content(const Hop& hop, const AnswerHead* answer, const Masker& masker) {
     content["text"] = text::Base64(body);
     content["encoding"] = "base64";
   }
-  if (hop.BodyCut()) {
+  if (hop.body_dropped) {
+    content["comment"] = "the body was dropped to keep the journal within its memory budget";
+    content[kDroppedMember] = true;
+  } else if (hop.BodyCut()) {
     content["comment"] = "only the first " + std::to_string(hop.body.size()) + " bytes were kept";
   }
   return content;

@@ -13,6 +13,8 @@
 namespace vkprobe::http {
 
 inline constexpr char kMaskText[] = "MASKED";
+// The content member, true, of a body the journal dropped, so that a log read back says so.
+inline constexpr char kDroppedMember[] = "_dropped";
 
 // What a log masks: the values of the form fields called `field` (the name exactly) and of
 // the cookies called `cookie` (ignoring case, as the cookie store keys them) that the hops

@@ -133,6 +133,8 @@ TForm1::TForm1(const vkprobe::settings::Settings& settings)
     menu->popup(Memo1->viewport()->mapToGlobal(at));
   });
   ConnectParamSets();
+  history_ = std::make_unique<vkprobe::exchange::HistoryKeeper>(
+      IdHTTP1.Journal(), vkprobe::exchange::UserHistoryPath());
 }
 
 // The exchange window, a window of its own, reads IdHTTP1's journal: it goes first.

@@ -12,12 +12,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "exchange/exchange_window.h"
+#include "exchange/history.h"
 #include "http/http_client.h"
 #include "settings/settings.h"
 #include "ui/list_box.h"
@@ -90,6 +92,8 @@ class TForm1 : public QWidget {
   const vkprobe::settings::Settings settings_;
   std::string FSessionId;
   vkprobe::exchange::ExchangeWindow* exchange_window_ = nullptr;
+  // After IdHTTP1, so that it goes first: it writes the journal's last change.
+  std::unique_ptr<vkprobe::exchange::HistoryKeeper> history_;
 };
 
 // The main window, created first at start-up.

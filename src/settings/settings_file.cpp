@@ -43,6 +43,11 @@ std::string SettingsFilePath() {
   return base + kFileBelowConfigHome;
 }
 
+std::string StateHome() {
+  const char* state_home = std::getenv("XDG_STATE_HOME");
+  return state_home && *state_home == '/' ? state_home : HomeDirectory() + "/.local/state";
+}
+
 FoundSettings ReadSettings(const std::string& file_path) {
   const std::map<std::string, std::string> file = ReadRootGroup(FileText(file_path));
   return {Read(file, kAppIdName), Read(file, kAppSecretName), Read(file, kSiteRootName),

@@ -11,6 +11,10 @@ namespace vkprobe::settings {
 
 std::string SettingsFilePath();
 
+// Where the program keeps what it remembers between runs: $XDG_STATE_HOME (~/.local/state when
+// the variable is unset, empty or no absolute path).
+std::string StateHome();
+
 // The keys AppId, AppSecret, SiteRoot and ApiEndpoint of the file's root group, each
 // replaced by VKPROBE_APP_ID, VKPROBE_APP_SECRET, VKPROBE_SITE_ROOT or VKPROBE_API_ENDPOINT
 // when that variable is set, even to the empty text. A file that cannot be read holds no key.

@@ -414,7 +414,7 @@ TEST(ExchangeWindow, SearchAcrossLargeBodiesGoesOnBetweenEvents) {
   for (int i = 0; i < kHops; ++i) {
     http::Hop hop = journal.Begin(journal.BeginCall(), "POST", "http://h/api.php");
     hop.blocks = {{"HTTP/1.1 200 OK", 200, "OK", {{"Content-Type", "application/json"}}}};
-    hop.body = "[\"ключ\"" + std::string(http::Journal::kMaxKeptBody - 20, ' ') + "]";
+    hop.body = "[\"ключ\"" + std::string((std::size_t{1} << 20) - 20, ' ') + "]";
     hop.body_size = hop.body.size();
     journal.End(std::move(hop));
   }

@@ -463,7 +463,7 @@ std::string FileBytes(const QString& path) {
 TEST_F(HopViewTest, SavesTheBodysExactBytes) {
   QTemporaryDir dir;
   http::Hop cut = PostHop();
-  cut.body = std::string(http::Journal::kMaxKeptBody, '\xFF');
+  cut.body = std::string(std::size_t{1} << 20, '\xFF');
   cut.body_size = cut.body.size() + 1;
   const struct {
     const http::Hop* hop;

@@ -1,6 +1,7 @@
 // The HAR log of hand-built hops: the HAR 1.2 format's required members with their types, a
 // form post's redirect chain field by field with the session masked and kept, and the hops
-// that carry no text answer: bytes that are not UTF-8, a cut body, a failed connection.
+// that carry no text answer: bytes that are not UTF-8, a cut body, a dropped body, a failed
+// connection.
 #include "http/har.h"
 
 #include <gtest/gtest.h>
@@ -409,7 +410,7 @@ TEST(HarTest, EverySessionFieldAndCookieIsMaskedAndNothingElse) {
   }
 }
 
-TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
+TEST(HarTest, BytesThatAreNoUtf8ACutOrDroppedBodyAndAFailedHop) {
   Hop binary =
       RequestHop(3, 2, "GET", "http://vk.example/", "GET / HTTP/1.1\r\nHost: vk.example\r\n\r\n");
   binary.blocks = {{"HTTP/1.1 500 Internal Server Error",
@@ -441,10 +442,14 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
   silent.duration = 30700us;
   silent.error = "Read timed out.";
 
-  const Json har = Har({binary, overlong, refused, silent}, kSession);
+  Hop dropped = overlong;  // its body let go to keep the journal within its budget
+  dropped.body.clear();
+  dropped.body_dropped = true;
+
+  const Json har = Har({binary, overlong, refused, silent, dropped}, kSession);
   ExpectHar12(har);
   const Json& entries = har["log"]["entries"];
-  ASSERT_EQ(entries.size(), 4u);
+  ASSERT_EQ(entries.size(), 5u);
 
   EXPECT_EQ(entries[0]["response"]["status"], 500);
   EXPECT_EQ(entries[0]["response"]["content"],
@@ -470,6 +475,11 @@ TEST(HarTest, BytesThatAreNoUtf8ACutBodyAndAFailedHop) {
   EXPECT_EQ(entries[3]["time"], 30.7);
   EXPECT_EQ(entries[3]["timings"]["wait"], 30.0);  // the wait it failed in
   EXPECT_EQ(entries[3]["timings"]["receive"], 0);
+  EXPECT_EQ(entries[4]["response"]["content"],
+            Json::parse(R"({"size":0,"mimeType":"image/jpeg","text":"",
+                            "comment":"the body was dropped to keep the journal within its memory budget",
+                            "_dropped":true})"));
+  EXPECT_EQ(entries[4]["response"]["bodySize"], overlong.body.size());
 }
 
 TEST(HarTest, EachFaultAloneMakesABodyBase64AndEmptyQueryFieldsAreSkipped) {

@@ -171,17 +171,12 @@ TEST_F(JournalTest, EachHopSaysWhetherTheClientFollowedItAsARedirect) {
   EXPECT_EQ(followed, expected);
 }
 
-TEST_F(JournalTest, KeepsTheLastHopsAndCutsLongBodies) {
-  const std::string big(Journal::kMaxKeptBody + 1, 'b');
-  peer_.Script("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" +
-               big);
-  EXPECT_EQ(client_.GetPage(peer_.Url("/big")), big);
-  ASSERT_EQ(Hops().size(), 1u);
-  EXPECT_EQ(Hops()[0].body, big.substr(0, Journal::kMaxKeptBody));
-  EXPECT_TRUE(Hops()[0].BodyCut());
-  EXPECT_EQ(Hops()[0].body_size, big.size());
+std::string OkWith(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
 
-  for (std::size_t i = 0; i < Journal::kMaxHops; ++i) {
+TEST_F(JournalTest, KeepsTheLastHops) {
+  for (std::size_t i = 0; i <= Journal::kMaxHops; ++i) {
     peer_.Script(kOk);
     client_.GetPage(peer_.Url("/" + std::to_string(i)));
   }
@@ -189,11 +184,77 @@ TEST_F(JournalTest, KeepsTheLastHopsAndCutsLongBodies) {
   // Over HTTP/1.1 the connection stays: only the first hop, now dropped, opened one.
   for (const Hop& hop : Hops()) EXPECT_FALSE(hop.connected) << hop.url;
   EXPECT_TRUE(Hops().back().sent);
-  EXPECT_EQ(Hops().front().url, peer_.Url("/0"));
+  EXPECT_EQ(Hops().front().url, peer_.Url("/1"));
   EXPECT_EQ(Hops().front().serial, 2u);
-  EXPECT_EQ(Hops().back().url, peer_.Url("/" + std::to_string(Journal::kMaxHops - 1)));
-  EXPECT_FALSE(Hops().back().BodyCut());
+  EXPECT_EQ(Hops().back().url, peer_.Url("/" + std::to_string(Journal::kMaxHops)));
   EXPECT_EQ(Hops().back().body_size, 2u);
+}
+
+// The largest body the client reads is kept whole; one byte more is no answer at all.
+TEST_F(JournalTest, KeepsABodyOfTheLimitWholeAndNoneOnePastIt) {
+  std::string big(Journal::kMaxKeptBody, 'b');
+  big.back() = 'e';
+  peer_.Script(OkWith(big));
+  EXPECT_EQ(client_.GetPage(peer_.Url("/limit")), big);
+  big += 'p';
+  peer_.Script(Reply(OkWith(big)).Close());
+  EXPECT_THROW(client_.GetPage(peer_.Url("/past")), Error);
+
+  ASSERT_EQ(Hops().size(), 2u);
+  EXPECT_EQ(Hops()[0].body.size(), Journal::kMaxKeptBody);
+  EXPECT_EQ(Hops()[0].body.back(), 'e');
+  EXPECT_EQ(Hops()[0].body_size, Journal::kMaxKeptBody);
+  EXPECT_FALSE(Hops()[0].BodyCut());
+  EXPECT_FALSE(Hops()[0].body_dropped);
+  EXPECT_EQ(Hops()[1].error, "Answer too large.");
+  EXPECT_EQ(Hops()[1].body, "");
+  EXPECT_FALSE(Hops()[1].body_dropped);
+}
+
+// Bodies of the largest size fill the budget: at the budget every body stays; one byte past
+// it the oldest body goes, its hop and its size staying, and a body dropped before is skipped.
+TEST_F(JournalTest, DropsTheOldestBodiesPastTheBudget) {
+  constexpr std::size_t kBig = Journal::kMaxKeptBody;
+  static_assert(Journal::kBodyBudget == 4 * kBig);
+  const std::vector<std::size_t> sizes = {1, kBig, kBig, kBig, kBig - 1, 1, kBig};
+  // Which bodies are dropped after each hop.
+  const std::vector<std::vector<bool>> expected = {
+      {false},
+      {false, false},
+      {false, false, false},
+      {false, false, false, false},
+      {false, false, false, false, false},  // the budget exactly
+      {true, false, false, false, false, false},
+      {true, true, false, false, false, false, false},
+  };
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    // Each body its own byte, so that a body kept is seen to be its hop's own.
+    peer_.Script(OkWith(std::string(sizes[i], static_cast<char>('a' + i))));
+    client_.GetPage(peer_.Url("/" + std::to_string(i)));
+    ASSERT_EQ(Hops().size(), i + 1);
+    std::vector<bool> dropped;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k <= i; ++k) {
+      const Hop& hop = Hops()[k];
+      dropped.push_back(hop.body_dropped);
+      EXPECT_EQ(hop.body_size, sizes[k]);
+      if (hop.body_dropped) {
+        EXPECT_EQ(hop.body.capacity(), std::string().capacity()) << k;
+      } else {
+        EXPECT_EQ(hop.body, std::string(sizes[k], static_cast<char>('a' + k))) << k;
+      }
+      kept += hop.body.size();
+    }
+    EXPECT_EQ(dropped, expected[i]) << "after hop " << i;
+    EXPECT_LE(kept, Journal::kBodyBudget);
+  }
+  // Cleared, the budget is whole again.
+  client_.Journal().Clear();
+  for (int i = 0; i < 4; ++i) {
+    peer_.Script(OkWith(std::string(kBig, 'x')));
+    client_.GetPage(peer_.Url("/again"));
+  }
+  for (const Hop& hop : Hops()) EXPECT_FALSE(hop.body_dropped);
 }
 
 }  // namespace
