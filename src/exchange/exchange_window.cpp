@@ -237,26 +237,11 @@ void ExchangeWindow::FitToScreen() {
   resize(size);
   move(room.x() + (room.width() - size.width()) / 2,
        room.y() + (room.height() - size.height()) / 2);
-  // Until it first shows, the window's least size counts parts that its details then hide, and
-  // may be more than the screen's room; once shown, the size chosen is taken again.
-  QTimer::singleShot(0, this, [this, size] {
-    if (!framed_ && this->size() != size) resize(size);
-  });
 }
 
 void ExchangeWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  // The window manager's frame shows as a move of the window inside it,
-  NoteFrame();
-}
-
-void ExchangeWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // or, for a window resized after it was framed, as the answer to the resize.
-  NoteFrame();
-}
-
-void ExchangeWindow::NoteFrame() {
+  // The window manager's frame shows as a move of the window inside it.
   if (fitted_ && !framed_ && frameGeometry().size() != size()) {
     framed_ = true;
     KeepFrameOnScreen();

@@ -57,7 +57,6 @@ class ExchangeWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -76,8 +75,6 @@ class ExchangeWindow : public QWidget {
   void FitToScreen();
   // Once the window manager has framed the window: the frame too within the screen's room.
   void KeepFrameOnScreen();
-  // The first time the window is seen framed, keeps the frame on screen.
-  void NoteFrame();
   // The journal's hop behind the current row, or null when there is none.
   const http::Hop* Selected() const;
   void ShowSelected();

@@ -133,6 +133,9 @@ QWidget* HopView::RequestPage() {
                   QStringLiteral("Поля формы, как отправлены")),
             QStringLiteral("form_fields"));
   form_fields_->setRootIsDecorated(false);
+  // Shown for a hop that posted a form, as Show decides; hidden until then, so that the least
+  // size of the view is from the start what it is for no hop.
+  form_fields_->hide();
   auto* views =
       Named(new ui::KeySplitter(Qt::Vertical, QStringLiteral("Граница запроса и полей формы")),
             QStringLiteral("request_splitter"));
