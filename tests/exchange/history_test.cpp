@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 
@@ -42,7 +43,11 @@ class HistoryTest : public ::testing::Test {
   // in a directory of the test's own, so that no test reads or writes the user's history.
   HistoryTest() { setenv("XDG_STATE_HOME", directory_.c_str(), 1); }
   ~HistoryTest() override {
-    unsetenv("XDG_STATE_HOME");
+    if (before_) {
+      setenv("XDG_STATE_HOME", before_->c_str(), 1);
+    } else {
+      unsetenv("XDG_STATE_HOME");
+    }
     std::filesystem::remove_all(directory_);
   }
 
@@ -67,6 +72,10 @@ class HistoryTest : public ::testing::Test {
   }
 
   static inline const std::string kSid = std::string(61, 's');
+  // The test program's own, which the tests after this one use again.
+  const std::optional<std::string> before_ =
+      std::getenv("XDG_STATE_HOME") ? std::optional<std::string>(std::getenv("XDG_STATE_HOME"))
+                                    : std::nullopt;
   std::filesystem::path directory_ = std::filesystem::temp_directory_path() /
                                      ("vkprobe-history-window-test-" + std::to_string(getpid()));
   std::string path_ = (directory_ / "vkprobe/journal.har").string();

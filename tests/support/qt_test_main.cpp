@@ -8,6 +8,7 @@
 
 #include "main/application.h"
 #include "main/startup.h"
+#include "private_state_home.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ class ApplicationEnvironment : public ::testing::Environment {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const vkprobe::test::PrivateStateHome state_home;
   vkprobe::app::PrepareProcess();
   ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
   return RUN_ALL_TESTS();
