@@ -199,10 +199,9 @@ Json ResponseCookie(const Header& header, const Masker& masker) {
 
 // The body masked as bytes, before it is told as text or as base64.
 Json Content(const Hop& hop, const AnswerHead* answer, const Masker& masker) {
-  Json content = {
-      {"size",
-       hop.logged_sizes ? hop.logged_sizes->content : static_cast<std::int64_t>(hop.body.size())},
-      {"mimeType", answer ? masker.Text(answer->Value("Content-Type")) : ""}};
+  Json content = {{"size", hop.logged_sizes ? hop.logged_sizes->content
+                                            : static_cast<std::int64_t>(hop.body.size())},
+                  {"mimeType", answer ? masker.Text(answer->Value("Content-Type")) : ""}};
   const std::string body = masker.Text(hop.body);
   if (text::IsUtf8(body)) {
     content["text"] = body;

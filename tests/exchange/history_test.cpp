@@ -12,9 +12,9 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "exchange/call_list.h"
 #include "forms.h"
