@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "json/json_view.h"
+#include "text/bytes.h"
 #include "xml/xml_view.h"
 
 namespace vkprobe::exchange {
@@ -138,9 +139,7 @@ std::optional<Outline> Outline::OfXml(std::string_view xml) {
       case xml::Token::kCData:
         if (!outline.open_.empty() &&
             (piece.token == xml::Token::kCData ||
-             !std::all_of(piece.bytes.begin(), piece.bytes.end(), [](char c) {
-               return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-             }))) {
+             !std::all_of(piece.bytes.begin(), piece.bytes.end(), text::IsWhitespace))) {
           outline.Add(Kind::kText, {}, piece.bytes);
         }
         break;

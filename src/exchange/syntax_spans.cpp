@@ -4,13 +4,12 @@
 
 #include "json/json_view.h"
 #include "request/answer_view.h"
+#include "text/bytes.h"
 #include "xml/xml_view.h"
 
 namespace vkprobe::exchange {
 
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 void JsonSpans(std::string_view text, const std::vector<json::Piece>& pieces,
                std::vector<SyntaxSpan>& spans) {
@@ -47,7 +46,7 @@ void TagSpans(std::string_view text, const xml::Piece& piece, std::vector<Syntax
 // The spans of `part`, a suffix of `text`, when it is one of the views.
 bool SpansOf(std::string_view text, std::string_view part, std::vector<SyntaxSpan>& spans) {
   std::size_t first = 0;
-  while (first < part.size() && IsSpace(part[first])) ++first;
+  while (first < part.size() && text::IsWhitespace(part[first])) ++first;
   if (part.substr(first).starts_with('<') || part.substr(first).starts_with("\xEF\xBB\xBF<")) {
     const std::optional<std::vector<xml::Piece>> pieces = xml::Pieces(part);
     if (!pieces) return false;

@@ -13,7 +13,6 @@ namespace vkprobe::json {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return text::HexValue(c) >= 0; }
 
@@ -101,7 +100,7 @@ class Scanner {
 
   bool Run() {
     while (true) {
-      while (i_ < text_.size() && IsSpace(text_[i_])) ++i_;
+      while (i_ < text_.size() && text::IsWhitespace(text_[i_])) ++i_;
       if (i_ == text_.size()) return want_ == Want::kCommaOrEnd && in_object_.empty();
       if (!Step(text_[i_])) return false;
     }

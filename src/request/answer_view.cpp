@@ -2,33 +2,18 @@
 
 #include <algorithm>
 
+#include "http/ascii.h"
 #include "json/json_view.h"
+#include "text/bytes.h"
 #include "xml/xml_view.h"
 
 namespace vkprobe::request {
 
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s) {
-  std::string lower(s);
-  std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
-  return lower;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Format FormatOf(std::string_view answer, std::string_view content_type) {
-  const std::string media = LowerAscii(TrimSpaces(content_type.substr(0, content_type.find(';'))));
+  const std::string media =
+      http::AsciiLower(text::TrimWhitespace(content_type.substr(0, content_type.find(';'))));
   if (media.ends_with("/xml") || media.ends_with("+xml")) return Format::kXml;
   if (media.ends_with("/json") || media.ends_with("+json") || media.ends_with("javascript")) {
     return SplitJsonp(answer) ? Format::kJsonp : Format::kJson;
@@ -36,7 +21,7 @@ Format FormatOf(std::string_view answer, std::string_view content_type) {
   if (!media.empty() && media != "text/plain" && media != "application/octet-stream") {
     return Format::kOther;  // an HTML page, an image: no view of ours
   }
-  std::string_view start = TrimSpaces(answer);
+  std::string_view start = text::TrimWhitespace(answer);
   if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
   if (start.starts_with('<')) return Format::kXml;
   if (start.starts_with('{') || start.starts_with('[')) return Format::kJson;
@@ -58,10 +43,10 @@ std::optional<JsonpCall> SplitJsonp(std::string_view answer) {
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
     return std::nullopt;
   }
-  if (!IsCallbackName(TrimSpaces(answer.substr(0, open)))) return std::nullopt;
-  std::string_view after = TrimSpaces(answer.substr(close + 1));
+  if (!IsCallbackName(text::TrimWhitespace(answer.substr(0, open)))) return std::nullopt;
+  std::string_view after = text::TrimWhitespace(answer.substr(close + 1));
   if (after.starts_with(';')) after.remove_prefix(1);
-  if (!TrimSpaces(after).empty()) return std::nullopt;
+  if (!text::TrimWhitespace(after).empty()) return std::nullopt;
   const std::string_view json = answer.substr(open + 1, close - open - 1);
   if (!json::IsJson(json)) return std::nullopt;
   return JsonpCall{answer.substr(0, open + 1), json, answer.substr(close)};
@@ -84,8 +69,8 @@ std::string AnswerView(std::string_view answer, std::string_view content_type,
       const std::string inside = json::JsonView(call.json, language);
       const std::string too_long = json::TooLongNote(call.json.size(), language);
       if (inside.starts_with(too_long)) return too_long + "\n" + std::string(answer);
-      return std::string(TrimSpaces(call.head)) + inside.substr(0, inside.size() - 1) +
-             std::string(TrimSpaces(call.tail)) + "\n";
+      return std::string(text::TrimWhitespace(call.head)) + inside.substr(0, inside.size() - 1) +
+             std::string(text::TrimWhitespace(call.tail)) + "\n";
     }
     case Format::kOther:
       break;

@@ -3,6 +3,7 @@
 #include "json/json_view.h"
 #include "protocol_names.h"
 #include "request/answer_view.h"
+#include "text/bytes.h"
 #include "xml/xml_view.h"
 
 namespace vkprobe::request {
@@ -14,18 +15,6 @@ std::string_view Unquoted(std::string_view token) {
     return token.substr(1, token.size() - 2);
   }
   return token;
-}
-
-std::string_view TrimSpaces(std::string_view s) {
-  while (!s.empty() &&
-         (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t')) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t')) {
-    s.remove_suffix(1);
-  }
-  return s;
 }
 
 std::optional<ServiceError> JsonErrorOf(std::string_view answer) {
@@ -42,7 +31,8 @@ std::optional<ServiceError> JsonErrorOf(std::string_view answer) {
 std::optional<ServiceError> XmlErrorOf(std::string_view answer) {
   if (xml::RootName(answer) != protocol::kError) return std::nullopt;
   const auto element = [&](std::string_view name) {
-    return std::string(TrimSpaces(xml::ElementText(answer, {protocol::kError, name}).value_or("")));
+    return std::string(
+        text::TrimWhitespace(xml::ElementText(answer, {protocol::kError, name}).value_or("")));
   };
   return ServiceError{.code = element(protocol::kErrorCode),
                       .message = element(protocol::kErrorMsg),

@@ -48,4 +48,14 @@ inline bool HasControlByte(std::string_view text) {
   return false;
 }
 
+// Space, tab, line feed and carriage return: white space as JSON and XML both define it.
+inline bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Without white space at both ends.
+inline std::string_view TrimWhitespace(std::string_view text) {
+  while (!text.empty() && IsWhitespace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhitespace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace vkprobe::text

@@ -14,9 +14,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), text::IsWhitespace);
+}
 
 // Lenient beyond ASCII: any byte of a multi-byte character may be part of a name.
 bool IsNameStart(char c) {
@@ -93,7 +94,7 @@ std::size_t StartTagLength(std::string_view text, std::size_t at, bool any_entit
   names.clear();
   while (true) {
     const std::size_t spaces_at = i;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && text::IsWhitespace(text[i])) ++i;
     if (i >= text.size()) return 0;
     if (text[i] == '>' || text.substr(i, 2) == "/>") {
       empty = text[i] == '/';
@@ -106,10 +107,10 @@ std::size_t StartTagLength(std::string_view text, std::size_t at, bool any_entit
     if (attribute == 0) return 0;
     names.push_back(text.substr(i, attribute));
     i += attribute;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && text::IsWhitespace(text[i])) ++i;
     if (i >= text.size() || text[i] != '=') return 0;
     ++i;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && text::IsWhitespace(text[i])) ++i;
     if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return 0;
     const std::size_t end = text.find(text[i], i + 1);
     if (end == std::string_view::npos) return 0;
@@ -122,7 +123,7 @@ std::size_t StartTagLength(std::string_view text, std::size_t at, bool any_entit
 // The length of the document type declaration at `at`, its internal subset included, or 0.
 std::size_t DoctypeLength(std::string_view text, std::size_t at) {
   std::size_t i = at + 9;  // "<!DOCTYPE"
-  if (i >= text.size() || !IsSpace(text[i])) return 0;
+  if (i >= text.size() || !text::IsWhitespace(text[i])) return 0;
   bool in_subset = false;
   while (i < text.size()) {
     const char c = text[i];
@@ -195,13 +196,13 @@ bool Scan(std::string_view text, Take&& take) {
       const std::size_t target = NameLength(rest, 2);
       const std::size_t end = rest.find("?>", 2 + target);
       if (target == 0 || end == std::string_view::npos) return false;
-      if (end != 2 + target && !IsSpace(rest[2 + target])) return false;
+      if (end != 2 + target && !text::IsWhitespace(rest[2 + target])) return false;
       if (rest.substr(2, target) == "xml" && i != 0) return false;
       length = end + 2;
     } else if (rest.starts_with("</")) {
       name = rest.substr(2, NameLength(rest, 2));
       std::size_t end = 2 + name.size();
-      while (end < rest.size() && IsSpace(rest[end])) ++end;
+      while (end < rest.size() && text::IsWhitespace(rest[end])) ++end;
       if (name.empty() || open.empty() || open.back() != name || end >= rest.size() ||
           rest[end] != '>') {
         return false;
@@ -309,7 +310,7 @@ std::vector<Attribute> Attributes(std::string_view start_tag) {
   std::vector<Attribute> attributes;
   std::size_t i = 1 + NameLength(start_tag, 1);
   while (true) {
-    while (i < start_tag.size() && IsSpace(start_tag[i])) ++i;
+    while (i < start_tag.size() && text::IsWhitespace(start_tag[i])) ++i;
     const std::size_t name = NameLength(start_tag, i);
     if (name == 0) return attributes;
     const std::size_t quote = start_tag.find_first_of("\"'", i + name);

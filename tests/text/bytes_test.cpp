@@ -71,6 +71,19 @@ TEST(ControlByte, IsWhatTheCLocaleCallsAControlCharacter) {
   EXPECT_FALSE(HasControlByte("\x20\x7E\x80\xFF"));  // the neighbours of the bounds
 }
 
+// JSON's and XML's white space: the four bytes both grammars name, and no other byte.
+TEST(Whitespace, IsTheFourBytesJsonAndXmlName) {
+  const std::string named = std::string(" \t\n\r");
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    EXPECT_EQ(IsWhitespace(c), named.find(c) != std::string::npos) << byte;
+  }
+  EXPECT_EQ(TrimWhitespace(" \t\r\n a b \n\r\t "), "a b");
+  EXPECT_EQ(TrimWhitespace("\f\va\v"), "\f\va\v");  // form feed and vertical tab stay
+  EXPECT_EQ(TrimWhitespace(" \n "), "");
+  EXPECT_EQ(TrimWhitespace(""), "");
+}
+
 TEST(Milliseconds, KeepsTheFractionOfAMicrosecondCount) {
   using std::chrono::microseconds;
   struct Case {
