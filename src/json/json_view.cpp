@@ -359,18 +359,10 @@ std::string JsonView(std::string_view answer, NoteLanguage language) {
   return TooLongNote(answer.size(), language) + "\n" + std::string(answer);
 }
 
-std::string NotJsonNote(NoteLanguage language) {
-  if (language == NoteLanguage::kEnglish) return "[shown as received: this is not JSON]";
-  return "[показан как получен: это не JSON]";
-}
+std::string NotJsonNote(NoteLanguage language) { return text::NotFormatNote("JSON", language); }
 
 std::string TooLongNote(std::size_t answer_size, NoteLanguage language) {
-  const std::string bound = std::to_string(kMaxGrowth) + " × " + std::to_string(answer_size) +
-                            " + " + std::to_string(kMaxGrowthSlack);
-  if (language == NoteLanguage::kEnglish) {
-    return "[JSON shown as received: indented it would take more than " + bound + " bytes]";
-  }
-  return "[JSON показан как получен: с отступами он занял бы больше " + bound + " байт]";
+  return text::TooLongNote("JSON", answer_size, language);
 }
 
 }  // namespace vkprobe::json

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "note_language.h"
+
 namespace vkprobe::text {
 
 constexpr std::size_t kIndentWidth = 2;
@@ -18,6 +20,11 @@ constexpr std::size_t kMaxGrowthSlack = 4096;
 constexpr std::size_t MaxViewSize(std::size_t answer_size) {
   return kMaxGrowth * answer_size + kMaxGrowthSlack;
 }
+
+// The notes over an answer a view of `format` ("JSON", "XML") shows as received: it is no
+// such text, or laid out it would pass MaxViewSize of its `answer_size`.
+std::string NotFormatNote(std::string_view format, NoteLanguage language);
+std::string TooLongNote(std::string_view format, std::size_t answer_size, NoteLanguage language);
 
 class IndentedText {
  public:

@@ -395,18 +395,10 @@ std::string XmlView(std::string_view answer, NoteLanguage language) {
   return TooLongNote(answer.size(), language) + "\n" + std::string(answer);
 }
 
-std::string NotXmlNote(NoteLanguage language) {
-  if (language == NoteLanguage::kEnglish) return "[shown as received: this is not XML]";
-  return "[показан как получен: это не XML]";
-}
+std::string NotXmlNote(NoteLanguage language) { return text::NotFormatNote("XML", language); }
 
 std::string TooLongNote(std::size_t answer_size, NoteLanguage language) {
-  const std::string bound = std::to_string(kMaxGrowth) + " × " + std::to_string(answer_size) +
-                            " + " + std::to_string(kMaxGrowthSlack);
-  if (language == NoteLanguage::kEnglish) {
-    return "[XML shown as received: indented it would take more than " + bound + " bytes]";
-  }
-  return "[XML показан как получен: с отступами он занял бы больше " + bound + " байт]";
+  return text::TooLongNote("XML", answer_size, language);
 }
 
 }  // namespace vkprobe::xml
